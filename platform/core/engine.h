@@ -1,0 +1,253 @@
+// The engine: owns the scene and the objects kept across loads, the clocks, the frame loop,
+// timed sequences and deferred calls, the log, random numbers, input, device facts and the
+// main-thread executor. One Engine per running game (tests make their own); the window layer
+// or the automation console drives it by calling step() once per frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/executor.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/scheduler.h"
+
+namespace fb {
+
+class KeyValueStore;
+
+/// A scene built and ready to be switched to: its root objects, not yet in the game.
+struct PreparedScene {
+    std::string name;
+    int build_index = -1;
+    std::vector<std::unique_ptr<GameObject>> roots;
+};
+
+/// Where scenes come from (scene files of assets/, or code in tests).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    /// Build index of a scene name, or -1 when the build has no such scene.
+    virtual int index_of(std::string_view name) const = 0;
+    /// Name of the scene at a build index, or "" when there is none.
+    virtual std::string name_at(int index) const = 0;
+    /// Builds the scene; on failure returns nullopt and sets `error` (file, object path, what).
+    virtual std::optional<PreparedScene> build(Engine& engine, std::string_view name,
+                                               std::string& error) = 0;
+};
+
+/// A background scene load. Progress stops at 0.9 until activation is allowed.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool is_done() const { return done_; }
+    /// The scene could not be built (the error is in the log); it will never be done.
+    bool failed() const { return failed_; }
+    bool allow_scene_activation = true;
+    const std::string& scene_name() const { return name_; }
+
+private:
+    friend class Engine;
+    std::string name_;
+    float progress_ = 0;
+    bool done_ = false, failed_ = false;
+    std::optional<PreparedScene> prepared_;
+};
+
+/// Facts about the device the game asks about; the console and tests set them.
+struct DeviceFacts {
+    int system_memory_mb = 4096;
+    bool internet_reachable = true;
+    int screen_width = 1280;
+    int screen_height = 720;
+    bool is_editor = false;
+};
+
+/// The screen's sleep timeout: never sleep, or follow the system setting.
+enum class SleepTimeout { SystemSetting, NeverSleep };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- Frame loop ------------------------------------------------------------------------
+    /// Runs one frame of `real_seconds` of real time: executor work, fixed steps, starts,
+    /// per-frame steps, sequences and deferred calls, late steps, then destruction and scene
+    /// switches.
+    void step(double real_seconds);
+    std::uint64_t frame_count() const { return frame_; }
+    bool in_frame() const { return in_frame_; }
+    /// Called once per fixed physics step (game time) of each frame, before the per-frame steps.
+    void add_fixed_step(std::function<void(double)> fn) { fixed_steps_.push_back(std::move(fn)); }
+    double fixed_delta_time() const { return fixed_dt_; }
+
+    // --- Time --------------------------------------------------------------------------------
+    /// Game time since the app started (scaled).
+    double time() const { return game_time_; }
+    /// Real time since the app started.
+    double real_time() const { return real_time_; }
+    /// This frame's game-time length (real length × time scale).
+    float delta_time() const { return static_cast<float>(delta_); }
+    float unscaled_delta_time() const { return static_cast<float>(unscaled_delta_); }
+    float time_scale() const { return time_scale_; }
+    void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }
+
+    // --- Objects -----------------------------------------------------------------------------
+    /// A new object in the current scene (active, at the root).
+    GameObject& create_object(std::string name);
+    /// A detached object for building scenes; nothing of it runs until adopted.
+    std::unique_ptr<GameObject> make_detached(std::string name);
+    /// Puts detached roots into the current scene and runs their creation steps.
+    void adopt(std::vector<std::unique_ptr<GameObject>> roots);
+    /// Destroys an object (and everything below it) at the end of the frame; at once when
+    /// called between frames.
+    void destroy(GameObject& object);
+    /// Keeps a root object (and its children) alive across scene loads.
+    void dont_destroy_on_load(GameObject& object);
+    /// The first active, enabled component of class T in the scene or the kept objects.
+    template <class T>
+    T* find_object_of_type() const {
+        T* found = nullptr;
+        visit_active([&](GameObject& o) {
+            if (found) return;
+            for (auto& c : o.components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) {
+                    found = t;
+                    return;
+                }
+        });
+        return found;
+    }
+    /// An object by path from the roots of the scene or the kept objects: "Canvas/Home/Play".
+    GameObject* find(std::string_view path) const;
+    /// Every root: the current scene's, then the kept ones.
+    std::vector<GameObject*> roots() const;
+    void visit_active(const std::function<void(GameObject&)>& fn) const;
+    void visit_all(const std::function<void(GameObject&)>& fn) const;
+    std::size_t live_component_count() const { return live_.size(); }
+
+    // --- Scenes ------------------------------------------------------------------------------
+    void set_scene_source(std::unique_ptr<SceneSource> source) { source_ = std::move(source); }
+    SceneSource* scene_source() const { return source_.get(); }
+    /// Replaces the current scene at the end of this frame (at once between frames). Returns
+    /// false (and logs) when the build has no such scene.
+    bool load_scene(std::string_view name);
+    bool load_scene(int build_index);
+    /// Starts a background load; nullptr (and a log line) when the build has no such scene.
+    std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name);
+    const std::string& active_scene_name() const { return scene_name_; }
+    int active_scene_index() const { return scene_index_; }
+
+    // --- Services ----------------------------------------------------------------------------
+    Log& log() { return log_; }
+    const Log& log() const { return log_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    DeviceFacts& device() { return device_; }
+    MainThreadExecutor& executor() { return executor_; }
+    Scheduler& scheduler() { return scheduler_; }
+    /// The saved game store; set by the app before the first scene.
+    KeyValueStore& store() const;
+    void set_store(KeyValueStore* store) { store_ = store; }
+    bool has_store() const { return store_ != nullptr; }
+
+    /// A random integer in [min, max) (min when max <= min), from the one shared generator.
+    int random_range(int min, int max);
+    /// A random float in [min, max].
+    float random_range(float min, float max);
+    void seed_random(std::uint32_t seed) { rng_.seed(seed); }
+
+    // --- Application -------------------------------------------------------------------------
+    void quit();
+    bool quit_requested() const { return quit_requested_; }
+    /// Opens an address in the browser or store app through the opener the app installed.
+    void open_url(const std::string& url);
+    void set_url_opener(std::function<void(const std::string&)> opener) {
+        url_opener_ = std::move(opener);
+    }
+    const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+    SleepTimeout sleep_timeout() const { return sleep_timeout_; }
+    void set_sleep_timeout(SleepTimeout t) { sleep_timeout_ = t; }
+    /// Master listener volume in [0, 1].
+    float listener_volume() const { return listener_volume_; }
+    void set_listener_volume(float v) { listener_volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+    // --- Used by objects and components --------------------------------------------------------
+    /// Logs a scene-configuration or game error raised by a component's step.
+    void report(const Component& c, std::string_view step, std::string_view message);
+    /// Runs a component's step, catching and logging any error it raises.
+    template <class F>
+    void run_step(Component& c, std::string_view step, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            report(c, step, e.what());
+        }
+    }
+    void component_became_active(Component& c);
+    void component_became_inactive(Component& c, bool ends_sequences);
+    void component_enabled_changed(Component& c);
+    /// Root bookkeeping for GameObject::set_parent.
+    std::unique_ptr<GameObject> release_root(GameObject& object);
+    void add_root(std::unique_ptr<GameObject> object);
+
+private:
+    void add_live(Component& c);
+    void remove_live(Component& c);
+    void run_starts();
+    void process_destroys();
+    void destroy_now(GameObject& object);
+    void detach_and_free(GameObject& object);
+    void run_destroy_steps(GameObject& object);
+    void switch_to(PreparedScene scene);
+    void unload_scene_objects();
+    std::optional<PreparedScene> build_scene(std::string_view name);
+
+    Log log_;
+    Input input_;
+    DeviceFacts device_;
+    MainThreadExecutor executor_;
+    Scheduler scheduler_;
+    KeyValueStore* store_ = nullptr;
+    std::unique_ptr<SceneSource> source_;
+
+    std::vector<std::unique_ptr<GameObject>> scene_roots_, kept_roots_;
+    std::string scene_name_;
+    int scene_index_ = -1;
+
+    std::vector<Component*> live_, snapshot_;
+    std::vector<Weak<Component>> start_queue_, start_batch_;
+    std::vector<Weak<GameObject>> destroy_queue_;
+    std::vector<std::function<void(double)>> fixed_steps_;
+
+    std::optional<std::string> pending_load_;
+    std::vector<std::shared_ptr<AsyncLoad>> async_loads_;
+
+    double game_time_ = 0, real_time_ = 0, delta_ = 0, unscaled_delta_ = 0;
+    double fixed_accumulator_ = 0, fixed_dt_ = 0.02;
+    float time_scale_ = 1;
+    std::uint64_t frame_ = 0;
+    bool in_frame_ = false;
+    bool shutting_down_ = false;
+
+    std::mt19937 rng_{std::random_device{}()};
+    bool quit_requested_ = false;
+    std::function<void(const std::string&)> url_opener_;
+    std::vector<std::string> opened_urls_;
+    SleepTimeout sleep_timeout_ = SleepTimeout::SystemSetting;
+    float listener_volume_ = 1;
+};
+
+}  // namespace fb

@@ -1,0 +1,431 @@
+#include "platform/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace fb {
+namespace fs = std::filesystem;
+
+namespace {
+
+// PRAGMA user_version of the layout below; bump it (and migrate) when the table changes.
+constexpr int kSchemaVersion = 1;
+constexpr int kKindInt = 0;
+constexpr int kKindText = 1;
+
+std::string create_schema_sql() {
+    return "BEGIN IMMEDIATE;"
+           "CREATE TABLE entries("
+           "  key TEXT PRIMARY KEY NOT NULL,"
+           "  kind INTEGER NOT NULL CHECK(kind IN (0, 1)),"
+           "  int_value INTEGER,"
+           "  text_value TEXT);"
+           "PRAGMA user_version = " +
+           std::to_string(kSchemaVersion) +
+           ";"
+           "COMMIT;";
+}
+
+// How long a second copy of the game may hold the file before we give up on it.
+constexpr int kBusyTimeoutMs = 2000;
+
+// The sidecar files SQLite keeps next to a database; they travel with it when it is moved.
+constexpr std::array<const char*, 3> kSidecars = {"-wal", "-shm", "-journal"};
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+std::string quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+std::string quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
+
+// Resets a cached statement when the call using it ends, whatever the outcome.
+class InUse {
+  public:
+    explicit InUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~InUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+  private:
+    sqlite3_stmt* statement_;
+};
+
+// Binds text without copying; the statement is reset before the text goes away. A
+// default-constructed string_view has no data pointer, which SQLite would take for NULL.
+int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+    return sqlite3_bind_text64(statement, index, text.data() != nullptr ? text.data() : "",
+                               text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string column_text(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) return {};
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// Result of a step through a one-off statement, with SQLite's message on failure.
+struct StepResult {
+    int code = SQLITE_OK;
+    std::string message;
+};
+
+// Runs one pragma/query and collects the first column of every row.
+StepResult query_column(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return {rc, sqlite3_errmsg(db)};
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        rows.push_back(column_text(statement.get(), 0));
+    }
+    if (rc != SQLITE_DONE) return {rc, sqlite3_errmsg(db)};
+    return {};
+}
+
+StepResult exec(sqlite3* db, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return {rc, sqlite3_errmsg(db)};
+    return {};
+}
+
+bool is_busy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// What an existing file turned out to be.
+enum class Verdict {
+    kStore,        // a store of ours, ready to use
+    kBlank,        // a valid but empty database (e.g. a zero-byte file): give it our table
+    kDamaged,      // not a readable store: move it aside
+    kUnavailable,  // readable in principle but not now (another process holds it)
+};
+
+struct Inspection {
+    Verdict verdict;
+    std::string reason;
+};
+
+Inspection inspect(sqlite3* db) {
+    std::vector<std::string> rows;
+    // The first read parses the header: this is where "file is not a database" shows up.
+    if (StepResult r = query_column(db, "SELECT count(*) FROM sqlite_master", rows); r.code) {
+        return {is_busy(r.code) ? Verdict::kUnavailable : Verdict::kDamaged, r.message};
+    }
+    rows.clear();
+    if (StepResult r = query_column(db, "PRAGMA quick_check", rows); r.code) {
+        return {is_busy(r.code) ? Verdict::kUnavailable : Verdict::kDamaged, r.message};
+    }
+    if (rows.empty() || rows.front() != "ok") {
+        return {Verdict::kDamaged, "quick check failed: " + (rows.empty() ? "" : rows.front())};
+    }
+
+    rows.clear();
+    if (StepResult r = query_column(db, "PRAGMA user_version", rows); r.code || rows.empty()) {
+        return {Verdict::kDamaged, r.code ? r.message : "no schema version"};
+    }
+    const std::string version = rows.front();
+
+    rows.clear();
+    const char* objects_sql =
+        "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY name";
+    if (StepResult r = query_column(db, objects_sql, rows); r.code) {
+        return {Verdict::kDamaged, r.message};
+    }
+    if (rows.empty() && version == "0") return {Verdict::kBlank, {}};
+
+    std::vector<std::string> columns;
+    if (StepResult r =
+            query_column(db, "SELECT name FROM pragma_table_info('entries') ORDER BY cid", columns);
+        r.code) {
+        return {Verdict::kDamaged, r.message};
+    }
+    const std::vector<std::string> expected = {"key", "kind", "int_value", "text_value"};
+    if (columns != expected) {
+        std::string found;
+        for (const std::string& object : rows) found += (found.empty() ? "" : ", ") + object;
+        return {Verdict::kDamaged,
+                "unexpected schema: " + (found.empty() ? std::string("no tables") : found)};
+    }
+    if (version != std::to_string(kSchemaVersion)) {
+        return {Verdict::kDamaged, "unknown schema version " + version};
+    }
+    return {Verdict::kStore, {}};
+}
+
+std::string utc_timestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+bool taken(const fs::path& candidate) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(candidate, ec))) return true;
+    for (const char* sidecar : kSidecars) {
+        if (fs::exists(fs::symlink_status(candidate.string() + sidecar, ec))) return true;
+    }
+    return false;
+}
+
+fs::path damaged_name(const fs::path& file) {
+    const std::string base = file.string() + ".damaged-" + utc_timestamp();
+    fs::path candidate = base;
+    for (int n = 1; taken(candidate); ++n) candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+// Moves `file` and its sidecars to `target`. A sidecar left behind would be replayed into the
+// fresh store, so failing to move one is as fatal as failing to move the file itself.
+std::error_code move_aside(const fs::path& file, const fs::path& target) {
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) return ec;
+    for (const char* sidecar : kSidecars) {
+        const fs::path from = file.string() + sidecar;
+        if (!fs::exists(fs::symlink_status(from, ec))) continue;
+        fs::rename(from, target.string() + sidecar, ec);
+        if (ec) return ec;
+    }
+    return {};
+}
+
+// Opens a connection without touching the file's contents; `error` gets SQLite's message.
+Db open_connection(const fs::path& file, int flags, std::string& error) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Until the file is known to be ours, closing must not checkpoint a WAL into it.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return db;
+}
+
+// Journal and sync settings, and our table when the database is blank. Returns "" on success.
+std::string configure(sqlite3* db, bool create_schema) {
+    if (sqlite3_db_readonly(db, "main") == 1) return "the file is read-only";
+    if (StepResult r = exec(db, "PRAGMA journal_mode = WAL"); r.code) return r.message;
+    if (StepResult r = exec(db, "PRAGMA synchronous = FULL"); r.code) return r.message;
+    if (create_schema) {
+        if (StepResult r = exec(db, create_schema_sql().c_str()); r.code) {
+            exec(db, "ROLLBACK");
+            return r.message;
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+}
+
+}  // namespace
+
+struct SqliteStore::Connection {
+    Db db;  // declared first so it is closed after the statements are finalized
+    Statement select_one;
+    Statement upsert_int;
+    Statement upsert_text;
+    Statement select_all;
+
+    // Prepares the cached statements; returns "" on success.
+    std::string prepare() {
+        struct Wanted {
+            Statement& statement;
+            const char* sql;
+        };
+        const Wanted wanted[] = {
+            {select_one, "SELECT kind, int_value, text_value FROM entries WHERE key = ?1"},
+            {upsert_int,
+             "INSERT INTO entries(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
+             "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = excluded.int_value, "
+             "text_value = NULL"},
+            {upsert_text,
+             "INSERT INTO entries(key, kind, int_value, text_value) VALUES(?1, 1, NULL, ?2) "
+             "ON CONFLICT(key) DO UPDATE SET kind = 1, int_value = NULL, "
+             "text_value = excluded.text_value"},
+            {select_all, "SELECT key, kind, int_value, text_value FROM entries ORDER BY key"},
+        };
+        for (const Wanted& w : wanted) {
+            sqlite3_stmt* raw = nullptr;
+            const int rc =
+                sqlite3_prepare_v3(db.get(), w.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            w.statement.reset(raw);
+            if (rc != SQLITE_OK) return sqlite3_errmsg(db.get());
+        }
+        return {};
+    }
+};
+
+SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Connection> connection)
+    : file_(std::move(file)), connection_(std::move(connection)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+SqliteStore::Opened SqliteStore::open(const fs::path& file) {
+    Opened out;
+    std::string message;
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) {
+            out.error = "saved game " + quoted(file) + " is not a regular file";
+            return out;
+        }
+        Db db = open_connection(file, SQLITE_OPEN_READWRITE, message);
+        Inspection inspection =
+            db ? inspect(db.get()) : Inspection{Verdict::kDamaged, std::move(message)};
+        if (inspection.verdict == Verdict::kUnavailable) {
+            out.error = "saved game " + quoted(file) + " is in use (" + inspection.reason + ")";
+            return out;
+        }
+        if (inspection.verdict != Verdict::kDamaged) {
+            message = configure(db.get(), inspection.verdict == Verdict::kBlank);
+            auto connection = std::make_unique<Connection>();
+            connection->db = std::move(db);
+            if (message.empty()) message = connection->prepare();
+            if (!message.empty()) {
+                out.error = "could not open saved game " + quoted(file) + ": " + message;
+                return out;
+            }
+            out.store.reset(new SqliteStore(file, std::move(connection)));
+            return out;
+        }
+
+        db.reset();
+        const fs::path target = damaged_name(file);
+        const std::string problem =
+            "saved game " + quoted(file) + " is not a readable store (" + inspection.reason + ")";
+        if (const std::error_code moved = move_aside(file, target)) {
+            out.error =
+                problem + " and could not be moved to " + quoted(target) + ": " + moved.message();
+            return out;
+        }
+        out.warning = problem + "; moved it to " + quoted(target) + " and started with defaults";
+    }
+
+    Db db = open_connection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, message);
+    if (db) message = configure(db.get(), true);
+    auto connection = std::make_unique<Connection>();
+    connection->db = std::move(db);
+    if (message.empty()) message = connection->prepare();
+    if (!message.empty()) {
+        out.error = "could not create saved game " + quoted(file) + ": " + message;
+        return out;
+    }
+    out.store.reset(new SqliteStore(file, std::move(connection)));
+    return out;
+}
+
+int32_t SqliteStore::get_int(std::string_view key) const {
+    sqlite3_stmt* statement = connection_->select_one.get();
+    InUse in_use(statement);
+    int rc = bind_text(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        return sqlite3_column_int(statement, 0) == kKindInt ? sqlite3_column_int(statement, 1) : 0;
+    }
+    if (rc == SQLITE_DONE) return 0;
+    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
+                     sqlite3_errmsg(connection_->db.get()));
+}
+
+std::string SqliteStore::get_text(std::string_view key) const {
+    sqlite3_stmt* statement = connection_->select_one.get();
+    InUse in_use(statement);
+    int rc = bind_text(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        return sqlite3_column_int(statement, 0) == kKindText ? column_text(statement, 2)
+                                                             : std::string();
+    }
+    if (rc == SQLITE_DONE) return {};
+    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
+                     sqlite3_errmsg(connection_->db.get()));
+}
+
+bool SqliteStore::has(std::string_view key) const {
+    sqlite3_stmt* statement = connection_->select_one.get();
+    InUse in_use(statement);
+    int rc = bind_text(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
+                     sqlite3_errmsg(connection_->db.get()));
+}
+
+void SqliteStore::set_int(std::string_view key, int32_t value) {
+    sqlite3_stmt* statement = connection_->upsert_int.get();
+    InUse in_use(statement);
+    int rc = bind_text(statement, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        throw StoreError("could not save " + quoted(key) + " to " + quoted(file_) + ": " +
+                         sqlite3_errmsg(connection_->db.get()));
+    }
+}
+
+void SqliteStore::set_text(std::string_view key, std::string_view value) {
+    sqlite3_stmt* statement = connection_->upsert_text.get();
+    InUse in_use(statement);
+    int rc = bind_text(statement, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(statement, 2, value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        throw StoreError("could not save " + quoted(key) + " to " + quoted(file_) + ": " +
+                         sqlite3_errmsg(connection_->db.get()));
+    }
+}
+
+std::vector<KeyValueStore::Entry> SqliteStore::entries() const {
+    sqlite3_stmt* statement = connection_->select_all.get();
+    InUse in_use(statement);
+    std::vector<Entry> out;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        Entry entry;
+        entry.key = column_text(statement, 0);
+        entry.is_text = sqlite3_column_int(statement, 1) == kKindText;
+        if (entry.is_text) {
+            entry.text_value = column_text(statement, 3);
+        } else {
+            entry.int_value = sqlite3_column_int(statement, 2);
+        }
+        out.push_back(std::move(entry));
+    }
+    if (rc != SQLITE_DONE) {
+        throw StoreError("could not list the entries of " + quoted(file_) + ": " +
+                         sqlite3_errmsg(connection_->db.get()));
+    }
+    return out;
+}
+
+}  // namespace fb
