@@ -16,11 +16,11 @@ inline constexpr std::string_view kMyControl = "MyControl";  // 0 buttons, 1 ste
 inline constexpr std::string_view kSound = "Sound";          // 0 on, 1 off
 inline constexpr std::string_view kMusic = "Music";          // 0 on, 1 off
 inline constexpr std::string_view kRemoveAds = "RemoveAds";  // 1 = banner/mrec/interstitial off
-inline constexpr std::string_view kSelectMode = "selectmode";  // read only; always 0
+inline constexpr std::string_view kSelectMode = "selectmode";  // never written; reads 0
 
 // Text keys.
-inline constexpr std::string_view kGameStarter = "GameStarter";  // "true" once privacy accepted
-inline constexpr std::string_view kGameStarterAccepted = "true";
+inline constexpr std::string_view kGameStarter = "GameStarter";   // "true" once privacy accepted
+inline constexpr std::string_view kGameStarterAccepted = "true";  // the only accepted value
 
 // "level<n>" for the 0-based level index n ("level0" is the first level); 1 = completed.
 // Throws std::out_of_range for a negative n.

@@ -107,6 +107,12 @@ StepResult exec(sqlite3* db, const char* sql) {
     return {};
 }
 
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
 bool is_busy(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -120,12 +126,12 @@ enum class Verdict {
     kUnavailable,  // readable in principle but not now (another process holds it)
 };
 
-struct Inspection {
+struct Finding {
     Verdict verdict;
     std::string reason;
 };
 
-Inspection inspect(sqlite3* db) {
+Finding examine(sqlite3* db) {
     std::vector<std::string> rows;
     // The first read parses the header: this is where "file is not a database" shows up.
     if (StepResult r = query_column(db, "SELECT count(*) FROM sqlite_master", rows); r.code) {
@@ -161,11 +167,12 @@ Inspection inspect(sqlite3* db) {
         return {Verdict::kDamaged, r.message};
     }
     const std::vector<std::string> expected = {"key", "kind", "int_value", "text_value"};
-    if (columns != expected) {
-        std::string found;
-        for (const std::string& object : rows) found += (found.empty() ? "" : ", ") + object;
+    if (columns.empty()) {
         return {Verdict::kDamaged,
-                "unexpected schema: " + (found.empty() ? std::string("no tables") : found)};
+                "unexpected schema: " + (rows.empty() ? "no tables" : join(rows))};
+    }
+    if (columns != expected) {
+        return {Verdict::kDamaged, "unexpected columns in table entries: " + join(columns)};
     }
     if (version != std::to_string(kSchemaVersion)) {
         return {Verdict::kDamaged, "unknown schema version " + version};
@@ -247,6 +254,8 @@ std::string configure(sqlite3* db, bool create_schema) {
 }  // namespace
 
 struct SqliteStore::Connection {
+    explicit Connection(Db opened) : db(std::move(opened)) {}
+
     Db db;  // declared first so it is closed after the statements are finalized
     Statement select_one;
     Statement upsert_int;
@@ -287,6 +296,17 @@ SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Connection> connection)
 
 SqliteStore::~SqliteStore() = default;
 
+void SqliteStore::adopt(const fs::path& file, std::unique_ptr<Connection> connection,
+                        bool create_schema, Opened& out) {
+    std::string message = configure(connection->db.get(), create_schema);
+    if (message.empty()) message = connection->prepare();
+    if (!message.empty()) {
+        out.error = "could not open saved game " + quoted(file) + ": " + message;
+        return;
+    }
+    out.store.reset(new SqliteStore(file, std::move(connection)));
+}
+
 SqliteStore::Opened SqliteStore::open(const fs::path& file) {
     Opened out;
     std::string message;
@@ -299,29 +319,21 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
             return out;
         }
         Db db = open_connection(file, SQLITE_OPEN_READWRITE, message);
-        Inspection inspection =
-            db ? inspect(db.get()) : Inspection{Verdict::kDamaged, std::move(message)};
-        if (inspection.verdict == Verdict::kUnavailable) {
-            out.error = "saved game " + quoted(file) + " is in use (" + inspection.reason + ")";
+        const Finding finding = db ? examine(db.get()) : Finding{Verdict::kDamaged, message};
+        if (finding.verdict == Verdict::kUnavailable) {
+            out.error = "saved game " + quoted(file) + " is in use (" + finding.reason + ")";
             return out;
         }
-        if (inspection.verdict != Verdict::kDamaged) {
-            message = configure(db.get(), inspection.verdict == Verdict::kBlank);
-            auto connection = std::make_unique<Connection>();
-            connection->db = std::move(db);
-            if (message.empty()) message = connection->prepare();
-            if (!message.empty()) {
-                out.error = "could not open saved game " + quoted(file) + ": " + message;
-                return out;
-            }
-            out.store.reset(new SqliteStore(file, std::move(connection)));
+        if (finding.verdict != Verdict::kDamaged) {
+            adopt(file, std::make_unique<Connection>(std::move(db)),
+                  finding.verdict == Verdict::kBlank, out);
             return out;
         }
 
         db.reset();
         const fs::path target = damaged_name(file);
         const std::string problem =
-            "saved game " + quoted(file) + " is not a readable store (" + inspection.reason + ")";
+            "saved game " + quoted(file) + " is not a readable store (" + finding.reason + ")";
         if (const std::error_code moved = move_aside(file, target)) {
             out.error =
                 problem + " and could not be moved to " + quoted(target) + ": " + moved.message();
@@ -331,15 +343,11 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
     }
 
     Db db = open_connection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, message);
-    if (db) message = configure(db.get(), true);
-    auto connection = std::make_unique<Connection>();
-    connection->db = std::move(db);
-    if (message.empty()) message = connection->prepare();
-    if (!message.empty()) {
+    if (!db) {
         out.error = "could not create saved game " + quoted(file) + ": " + message;
         return out;
     }
-    out.store.reset(new SqliteStore(file, std::move(connection)));
+    adopt(file, std::make_unique<Connection>(std::move(db)), true, out);
     return out;
 }
 

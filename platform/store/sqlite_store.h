@@ -47,6 +47,9 @@ class SqliteStore final : public KeyValueStore {
   private:
     struct Connection;
     SqliteStore(std::filesystem::path file, std::unique_ptr<Connection> connection);
+    // Configures an opened connection and wraps it in a store; on failure fills `out.error`.
+    static void adopt(const std::filesystem::path& file, std::unique_ptr<Connection> connection,
+                      bool create_schema, Opened& out);
 
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;

@@ -8,9 +8,8 @@
 #include <unistd.h>
 
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,18 @@ std::vector<fs::path> files_starting_with(const fs::path& dir, const std::string
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// "farebox.db.damaged-" followed by a UTC timestamp such as 20261223T071500Z.
+bool is_timestamped_damaged_name(const std::string& name) {
+    const std::string prefix = "farebox.db.damaged-";
+    if (name.rfind(prefix, 0) != 0) return false;
+    const std::string stamp = name.substr(prefix.size());
+    if (stamp.size() != 16 || stamp[8] != 'T' || stamp[15] != 'Z') return false;
+    for (size_t i = 0; i < 15; ++i) {
+        if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
+    }
+    return true;
 }
 
 // A database written by something other than the game, built from `sql`.
@@ -139,6 +150,10 @@ struct DamagedCase {
     std::function<std::string(const fs::path& scratch)> bytes;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DamagedFileTest : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFileTest, IsMovedAsideIntactAndReplacedByAnEmptyStore) {
@@ -155,16 +170,13 @@ TEST_P(DamagedFileTest, IsMovedAsideIntactAndReplacedByAnEmptyStore) {
     const std::vector<fs::path> moved = files_starting_with(dir.path(), "farebox.db.damaged-");
     ASSERT_GE(moved.size(), 1u);
     const fs::path& aside = moved.front();
-    EXPECT_TRUE(std::regex_match(aside.filename().string(),
-                                 std::regex(R"(farebox\.db\.damaged-\d{8}T\d{6}Z)")))
-        << aside;
+    EXPECT_TRUE(is_timestamped_damaged_name(aside.filename().string())) << aside;
     EXPECT_EQ(testing::read_file(aside), original);
     EXPECT_NE(opened.warning.find("\"" + file.string() + "\""), std::string::npos)
         << opened.warning;
     EXPECT_NE(opened.warning.find("\"" + aside.string() + "\""), std::string::npos)
         << opened.warning;
     EXPECT_EQ(opened.warning.find('\n'), std::string::npos);
-    std::cerr << opened.warning << "\n";
 
     EXPECT_TRUE(opened.store->entries().empty());
     opened.store->set_int("Coins", 250);
@@ -254,6 +266,10 @@ struct UnwritableCase {
     const char* existing_bytes;  // content of the store path that must stay untouched, or null
 };
 
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UnwritableFolderTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableFolderTest, GivesAnErrorNamingThePath) {
@@ -270,7 +286,6 @@ TEST_P(UnwritableFolderTest, GivesAnErrorNamingThePath) {
         },
         /*as_unprivileged=*/true);
     EXPECT_EQ(outcome.rfind("none|", 0), 0u) << outcome;
-    std::cerr << outcome << "\n";
     EXPECT_NE(outcome.find("\"" + file.string() + "\""), std::string::npos) << outcome;
     if (GetParam().existing_bytes != nullptr) {
         EXPECT_EQ(testing::read_file(file), GetParam().existing_bytes);
