@@ -1,0 +1,639 @@
+#include "platform/scene/json_scene_source.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/registry.h"
+
+namespace fb {
+
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxReportedErrors = 20;
+// Far beyond any real scene; keeps a runaway file from exhausting the stack.
+constexpr int kMaxDepth = 256;
+
+std::string in_quotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+const char* json_kind(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "boolean";
+        case Json::value_t::string:
+            return "text";
+        case Json::value_t::array:
+            return "array";
+        case Json::value_t::object:
+            return "object";
+        case Json::value_t::discarded:
+            return "nothing";
+        default:
+            return "number";
+    }
+}
+
+bool read_file(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    out = std::move(text).str();
+    return true;
+}
+
+/// Line and column (from 1) of a byte offset, for syntax errors.
+std::string line_and_column(const std::string& text, std::size_t byte) {
+    byte = std::min(byte, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+/// The part of a parser message after nlohmann's "[json.exception...] parse error at ...: ".
+std::string parse_reason(const std::string& what) {
+    const auto colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// "#rrggbb" or "#rrggbbaa" to colour components in 0..1.
+bool parse_hex_colour(const std::string& s, Value::Numbers& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    out.clear();
+    for (std::size_t i = 1; i < s.size(); i += 2) {
+        const int hi = hex_digit(s[i]), lo = hex_digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back((hi * 16 + lo) / 255.0);
+    }
+    return true;
+}
+
+/// A JSON value as a Value with no field to guide it (operation arguments, wrong kinds).
+Value plain_value(const Json& j) {
+    if (j.is_boolean()) return Value(j.get<bool>());
+    if (j.is_number()) return Value(j.get<double>());
+    if (j.is_string()) return Value(j.get<std::string>());
+    if (j.is_array()) {
+        if (!j.empty() &&
+            std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+            Value::Numbers n;
+            for (const Json& e : j) n.push_back(e.get<double>());
+            return Value(std::move(n));
+        }
+        ValueList list;
+        for (const Json& e : j) list.push_back(plain_value(e));
+        return Value(std::move(list));
+    }
+    return Value();
+}
+
+/// Finds a key written twice in one JSON object, which the parser would otherwise settle
+/// silently by keeping the last one. Names the nearest enclosing object's "name" to say where.
+class DuplicateKeyCheck {
+  public:
+    bool operator()(int, Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                frames_.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                if (!frames_.empty()) frames_.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!frames_.empty() && parsed.is_string()) {
+                    Frame& f = frames_.back();
+                    f.last_key = parsed.get<std::string>();
+                    if (!f.keys.insert(f.last_key).second && fault_.empty())
+                        fault_ = describe(f.last_key);
+                }
+                break;
+            case Json::parse_event_t::value:
+                if (!frames_.empty() && frames_.back().last_key == "name" && parsed.is_string())
+                    frames_.back().name = parsed.get<std::string>();
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    const std::string& fault() const { return fault_; }
+
+  private:
+    struct Frame {
+        std::unordered_set<std::string> keys;
+        std::string last_key, name;
+    };
+    std::string describe(const std::string& key) const {
+        std::string out = "key \"" + key + "\" is written twice in one object";
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (!it->name.empty()) return out + " (in or below \"" + it->name + "\")";
+        return out;
+    }
+    std::vector<Frame> frames_;
+    std::string fault_;
+};
+
+/// One scene file being built: the objects made so far, indexed by path, and the faults found.
+class SceneBuild {
+  public:
+    SceneBuild(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+
+    void fail(std::string_view where, std::string_view what) {
+        std::string line = file_;
+        if (!where.empty()) line += ": " + std::string(where);
+        line += ": " + std::string(what);
+        errors_.push_back(std::move(line));
+    }
+    bool failed() const { return !errors_.empty(); }
+    std::string error_text() const {
+        std::string out;
+        const std::size_t shown = std::min(errors_.size(), kMaxReportedErrors);
+        for (std::size_t i = 0; i < shown; ++i) out += (i ? "\n" : "") + errors_[i];
+        if (errors_.size() > shown)
+            out += "\n(and " + std::to_string(errors_.size() - shown) + " more faults)";
+        return out;
+    }
+
+    /// First pass: objects, hierarchy, tags, active flags, poses and components.
+    void make_objects(const Json& objects, GameObject* parent, const std::string& parent_path,
+                      std::vector<std::unique_ptr<GameObject>>* roots, int depth = 0);
+    /// Second pass: every component's fields, once every object and component exists.
+    void assign_fields();
+
+  private:
+    struct PendingComponent {
+        Component* component;
+        const Json* json;
+        std::string where;  // "Canvas/Garage (Garaje)"
+    };
+
+    void make_object(const Json& o, std::size_t index, GameObject* parent,
+                     const std::string& parent_path,
+                     std::vector<std::unique_ptr<GameObject>>* roots, int depth);
+    void make_component(GameObject& object, const std::string& path, const Json& c,
+                        std::size_t index);
+    bool read_pose(const Json& o, const char* key, const std::string& where, Vec3& out);
+
+    /// Converts a field's JSON value as its type asks; returns an error text.
+    std::string convert(const FieldType& type, bool as_list, const Json& j, Value& out) const;
+    std::string convert_reference(const Json& j, Value& out) const;
+    std::string convert_actions(const Json& j, Value& out) const;
+    std::string resolve_path(const Json& j, GameObject*& out) const;
+
+    Engine& engine_;
+    std::string file_;
+    std::vector<std::string> errors_;
+    std::unordered_map<std::string, GameObject*> by_path_;
+    std::vector<PendingComponent> pending_;
+};
+
+bool SceneBuild::read_pose(const Json& o, const char* key, const std::string& where, Vec3& out) {
+    const auto it = o.find(key);
+    if (it == o.end()) return false;
+    if (!it->is_array() || it->size() != 3 ||
+        !std::all_of(it->begin(), it->end(), [](const Json& e) { return e.is_number(); })) {
+        fail(where, in_quotes(key) + ": expected 3 numbers, got " +
+                        (it->is_array() ? std::to_string(it->size()) + " elements"
+                                        : std::string(json_kind(*it))));
+        return false;
+    }
+    out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    return true;
+}
+
+void SceneBuild::make_objects(const Json& objects, GameObject* parent,
+                              const std::string& parent_path,
+                              std::vector<std::unique_ptr<GameObject>>* roots, int depth) {
+    if (depth > kMaxDepth && !objects.empty()) {
+        fail(parent_path, "objects nested more than " + std::to_string(kMaxDepth) + " deep");
+        return;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        make_object(objects[i], i, parent, parent_path, roots, depth);
+}
+
+void SceneBuild::make_object(const Json& o, std::size_t index, GameObject* parent,
+                             const std::string& parent_path,
+                             std::vector<std::unique_ptr<GameObject>>* roots, int depth) {
+    const auto unnamed = [&] {
+        return (parent_path.empty() ? "" : parent_path + "/") + "<object " + std::to_string(index) +
+               ">";
+    };
+    if (!o.is_object()) {
+        fail(unnamed(), std::string("expected an object, got ") + json_kind(o));
+        return;
+    }
+    const auto name_it = o.find("name");
+    if (name_it == o.end() || !name_it->is_string() ||
+        name_it->get_ref<const std::string&>().empty()) {
+        fail(unnamed(),
+             name_it == o.end() ? "missing \"name\"" : "\"name\" must be a non-empty text");
+        return;
+    }
+    const std::string& name = name_it->get_ref<const std::string&>();
+    const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+    if (name.find('/') != std::string::npos) {
+        fail(path, "an object name cannot hold \"/\"");
+        return;
+    }
+    if (by_path_.count(path)) {
+        fail(path, "another object of the same parent has this name");
+        return;
+    }
+
+    static const std::unordered_set<std::string> kKeys = {
+        "name", "tag", "active", "position", "euler", "scale", "components", "children"};
+    for (const auto& [key, value] : o.items())
+        if (!kKeys.count(key)) fail(path, "unknown key " + in_quotes(key));
+
+    auto object = engine_.make_detached(name);
+    GameObject& ref = *object;
+    by_path_.emplace(path, &ref);
+
+    if (auto it = o.find("tag"); it != o.end()) {
+        if (it->is_string())
+            ref.set_tag(it->get<std::string>());
+        else
+            fail(path, std::string("\"tag\": expected a text, got ") + json_kind(*it));
+    }
+    if (auto it = o.find("active"); it != o.end()) {
+        if (it->is_boolean())
+            ref.set_active(it->get<bool>());  // before adoption: only the flag changes
+        else
+            fail(path, std::string("\"active\": expected a boolean, got ") + json_kind(*it));
+    }
+    Vec3 v;
+    if (read_pose(o, "position", path, v)) ref.transform().set_local_position(v);
+    if (read_pose(o, "euler", path, v)) ref.transform().set_local_euler_angles(v);
+    if (read_pose(o, "scale", path, v)) ref.transform().set_local_scale(v);
+
+    if (auto it = o.find("components"); it != o.end()) {
+        if (it->is_array())
+            for (std::size_t i = 0; i < it->size(); ++i) make_component(ref, path, (*it)[i], i);
+        else
+            fail(path, std::string("\"components\": expected an array, got ") + json_kind(*it));
+    }
+
+    if (parent)
+        parent->add_child(std::move(object));
+    else
+        roots->push_back(std::move(object));
+
+    if (auto it = o.find("children"); it != o.end()) {
+        if (it->is_array())
+            make_objects(*it, &ref, path, nullptr, depth + 1);
+        else
+            fail(path, std::string("\"children\": expected an array, got ") + json_kind(*it));
+    }
+}
+
+void SceneBuild::make_component(GameObject& object, const std::string& path, const Json& c,
+                                std::size_t index) {
+    const auto unnamed = [&] { return path + " (component " + std::to_string(index) + ")"; };
+    if (!c.is_object()) {
+        fail(unnamed(), std::string("expected an object, got ") + json_kind(c));
+        return;
+    }
+    const auto class_it = c.find("class");
+    if (class_it == c.end() || !class_it->is_string()) {
+        fail(unnamed(), class_it == c.end() ? "missing \"class\"" : "\"class\" must be a text");
+        return;
+    }
+    const std::string& class_name = class_it->get_ref<const std::string&>();
+    const std::string where = path + " (" + class_name + ")";
+    const ClassInfo* info = ClassRegistry::global().find(class_name);
+    if (!info) {
+        fail(where, "unknown class " + in_quotes(class_name));
+        return;
+    }
+    auto component = ClassRegistry::global().create(*info);
+    if (!component) {
+        fail(where, "class " + in_quotes(class_name) + " cannot be created from a scene");
+        return;
+    }
+    if (auto it = c.find("enabled"); it != c.end()) {
+        if (it->is_boolean())
+            component->set_enabled(it->get<bool>());  // not attached yet: only the flag changes
+        else
+            fail(where, std::string("\"enabled\": expected a boolean, got ") + json_kind(*it));
+    }
+    Component& added = object.add_component(std::move(component));
+    pending_.push_back({&added, &c, where});
+}
+
+void SceneBuild::assign_fields() {
+    for (const PendingComponent& p : pending_) {
+        const ClassInfo& info = *p.component->class_info();
+        for (const auto& [key, value] : p.json->items()) {
+            if (key == "class" || key == "enabled") continue;
+            const FieldInfo* field = info.find_field(key);
+            if (!field) {
+                fail(p.where, "unknown field " + in_quotes(key) + " of class " + info.name);
+                continue;
+            }
+            Value converted;
+            std::string err = convert(field->type, field->type.list, value, converted);
+            if (err.empty()) err = field->assign(*p.component, converted);
+            if (!err.empty()) fail(p.where, "field " + in_quotes(key) + ": " + err);
+        }
+    }
+}
+
+std::string SceneBuild::resolve_path(const Json& j, GameObject*& out) const {
+    const std::string& path = j.get_ref<const std::string&>();
+    const auto it = by_path_.find(path);
+    if (it == by_path_.end()) return "unknown object path " + in_quotes(path);
+    out = it->second;
+    return {};
+}
+
+std::string SceneBuild::convert_reference(const Json& j, Value& out) const {
+    if (j.is_null()) {
+        out = Value();
+        return {};
+    }
+    if (j.is_string()) {
+        GameObject* o = nullptr;
+        if (auto err = resolve_path(j, o); !err.empty()) return err;
+        out = Value(Value::ObjectRef{o});
+        return {};
+    }
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items())
+            if (key != "path" && key != "component")
+                return "unknown key " + in_quotes(key) + " in a reference";
+        const auto path = j.find("path");
+        const auto component = j.find("component");
+        if (path == j.end() || !path->is_string()) return "a reference needs \"path\" as a text";
+        GameObject* o = nullptr;
+        if (auto err = resolve_path(*path, o); !err.empty()) return err;
+        if (component == j.end()) {
+            out = Value(Value::ObjectRef{o});
+            return {};
+        }
+        if (!component->is_string()) return "\"component\" must be a class name";
+        const std::string& class_name = component->get_ref<const std::string&>();
+        for (const auto& c : o->components())
+            if (c->class_name() == class_name) {
+                out = Value(Value::ComponentRef{c.get()});
+                return {};
+            }
+        return "object " + in_quotes(path->get_ref<const std::string&>()) + " has no " +
+               class_name + " component";
+    }
+    out = plain_value(j);  // the field's own conversion names the wrong kind
+    return {};
+}
+
+std::string SceneBuild::convert(const FieldType& type, bool as_list, const Json& j,
+                                Value& out) const {
+    if (as_list) {
+        if (!j.is_array()) return std::string("expected an array, got ") + json_kind(j);
+        ValueList items;
+        items.reserve(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            Value item;
+            const std::string err = convert(type, false, j[i], item);
+            if (!err.empty()) return "element " + std::to_string(i) + ": " + err;
+            items.push_back(std::move(item));
+        }
+        out = Value(std::move(items));
+        return {};
+    }
+    switch (type.kind) {
+        case FieldKind::Object:
+        case FieldKind::Component:
+            return convert_reference(j, out);
+        case FieldKind::Colour:
+            if (j.is_string()) {
+                Value::Numbers n;
+                if (!parse_hex_colour(j.get<std::string>(), n))
+                    return "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " +
+                           in_quotes(j.get<std::string>());
+                out = Value(std::move(n));
+                return {};
+            }
+            break;
+        case FieldKind::Actions:
+            return convert_actions(j, out);
+        default:
+            break;
+    }
+    if (j.is_array() && j.empty() &&
+        (type.kind == FieldKind::Vector2 || type.kind == FieldKind::Vector3 ||
+         type.kind == FieldKind::Colour)) {
+        out = Value(Value::Numbers{});
+        return {};
+    }
+    out = plain_value(j);
+    return {};
+}
+
+std::string SceneBuild::convert_actions(const Json& j, Value& out) const {
+    if (!j.is_array()) return std::string("expected an array of actions, got ") + json_kind(j);
+    static const std::unordered_set<std::string> kKeys = {"target", "op", "component", "arg"};
+    ValueList calls;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const Json& a = j[i];
+        const std::string at = "action " + std::to_string(i) + ": ";
+        if (!a.is_object()) return at + "expected an object, got " + json_kind(a);
+        for (const auto& [key, value] : a.items())
+            if (!kKeys.count(key)) return at + "unknown key " + in_quotes(key);
+        const auto target = a.find("target");
+        const auto op = a.find("op");
+        if (target == a.end() || !target->is_string())
+            return at + "\"target\" must be an object path";
+        if (op == a.end() || !op->is_string()) return at + "\"op\" must be an operation name";
+        GameObject* o = nullptr;
+        if (auto err = resolve_path(*target, o); !err.empty()) return at + err;
+        const std::string& op_name = op->get_ref<const std::string&>();
+
+        // Pick the target the way the action will run, to check the argument against the
+        // operation: an argument for an operation that takes none is a scene mistake.
+        Value target_value(Value::ObjectRef{o});
+        const OpInfo* found = nullptr;
+        if (auto comp = a.find("component"); comp != a.end()) {
+            if (!comp->is_string()) return at + "\"component\" must be a class name";
+            const std::string& class_name = comp->get_ref<const std::string&>();
+            Component* picked = nullptr;
+            for (const auto& c : o->components())
+                if (c->class_name() == class_name) {
+                    picked = c.get();
+                    break;
+                }
+            if (!picked)
+                return at + "object " + in_quotes(target->get_ref<const std::string&>()) +
+                       " has no " + class_name + " component";
+            target_value = Value(Value::ComponentRef{picked});
+            found = picked->class_info()->find_op(op_name);
+        } else {
+            found = ClassRegistry::global().game_object_class().find_op(op_name);
+            for (std::size_t k = 0; !found && k < o->components().size(); ++k)
+                if (const ClassInfo* ci = o->components()[k]->class_info())
+                    found = ci->find_op(op_name);
+        }
+        const auto arg = a.find("arg");
+        if (found && found->arg == ArgKind::None && arg != a.end())
+            return at + "operation " + op_name + " takes no argument";
+        if (found && found->arg != ArgKind::None && arg == a.end())
+            return at + "operation " + op_name + " needs an argument";
+        calls.push_back(Value(
+            ValueList{target_value, Value(op_name), arg == a.end() ? Value() : plain_value(*arg)}));
+    }
+    out = Value(std::move(calls));
+    return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+JsonSceneSource::JsonSceneSource(std::filesystem::path assets_dir)
+    : scenes_dir_(std::move(assets_dir) / "scenes") {
+    const std::filesystem::path file = scenes_dir_ / "build.json";
+    std::string text;
+    if (!read_file(file, text)) {
+        build_list_error_ = file.string() + ": cannot read the build list";
+        return;
+    }
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        build_list_error_ = file.string() + ": not valid JSON";
+        return;
+    }
+    const auto scenes = j.is_object() ? j.find("scenes") : j.end();
+    if (!j.is_object() || scenes == j.end() || !scenes->is_array() || j.size() != 1) {
+        build_list_error_ = file.string() + ": expected {\"scenes\": [names...]}";
+        return;
+    }
+    std::vector<std::string> names;
+    for (const Json& s : *scenes) {
+        if (!s.is_string() || !is_plain_scene_name(s.get<std::string>())) {
+            build_list_error_ = file.string() + ": " + s.dump() + " is not a plain scene name";
+            return;
+        }
+        if (std::find(names.begin(), names.end(), s.get<std::string>()) != names.end()) {
+            build_list_error_ = file.string() + ": scene " + s.dump() + " is listed twice";
+            return;
+        }
+        names.push_back(s.get<std::string>());
+    }
+    build_ = std::move(names);
+}
+
+bool JsonSceneSource::is_plain_scene_name(std::string_view name) {
+    if (name.empty() || name == "build" || name.front() == '.') return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
+std::filesystem::path JsonSceneSource::scene_file(std::string_view name) const {
+    return scenes_dir_ / (std::string(name) + ".json");
+}
+
+int JsonSceneSource::index_of(std::string_view name) const {
+    const auto it = std::find(build_.begin(), build_.end(), name);
+    return it == build_.end() ? -1 : static_cast<int>(it - build_.begin());
+}
+
+std::string JsonSceneSource::name_at(int index) const {
+    if (index < 0 || index >= static_cast<int>(build_.size())) return {};
+    return build_[static_cast<std::size_t>(index)];
+}
+
+bool JsonSceneSource::has_scene(std::string_view name) const {
+    if (index_of(name) >= 0) return true;
+    std::error_code ec;
+    return is_plain_scene_name(name) && std::filesystem::is_regular_file(scene_file(name), ec);
+}
+
+std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_view name,
+                                                    std::string& error) {
+    if (!is_plain_scene_name(name)) {
+        error = "scene name " + in_quotes(name) + " is not a plain file name in " +
+                scenes_dir_.string();
+        return std::nullopt;
+    }
+    const std::filesystem::path file = scene_file(name);
+    SceneBuild b(engine, file.string());
+    std::string text;
+    if (!read_file(file, text)) {
+        b.fail("", "cannot read the scene file");
+        error = b.error_text();
+        return std::nullopt;
+    }
+    Json j;
+    DuplicateKeyCheck duplicates;
+    try {
+        j = Json::parse(text, std::ref(duplicates));
+    } catch (const Json::parse_error& e) {
+        b.fail("", "JSON syntax error at " + line_and_column(text, e.byte) + ": " +
+                       parse_reason(e.what()));
+        error = b.error_text();
+        return std::nullopt;
+    }
+
+    if (!duplicates.fault().empty()) {
+        b.fail("", duplicates.fault());
+        error = b.error_text();
+        return std::nullopt;
+    }
+
+    PreparedScene scene;
+    scene.build_index = index_of(name);
+    if (!j.is_object()) {
+        b.fail("", std::string("expected a JSON object, got ") + json_kind(j));
+    } else {
+        for (const auto& [key, value] : j.items())
+            if (key != "name" && key != "objects")
+                b.fail("", "unknown top-level key " + in_quotes(key));
+        const auto n = j.find("name");
+        if (n == j.end() || !n->is_string())
+            b.fail("", "\"name\" must be the scene's name as a text");
+        else if (n->get_ref<const std::string&>() != name)
+            b.fail("",
+                   "\"name\" is " + n->dump() + " but the file is the scene " + in_quotes(name));
+        const auto objects = j.find("objects");
+        if (objects == j.end() || !objects->is_array())
+            b.fail("", "\"objects\" must be an array of objects");
+        else
+            b.make_objects(*objects, nullptr, "", &scene.roots);
+    }
+    // Fields refer to any object of the file, so they are set once every object exists.
+    if (!b.failed()) b.assign_fields();
+    if (b.failed()) {
+        error = b.error_text();
+        return std::nullopt;  // the detached objects go with `scene`: none of them ever ran
+    }
+    scene.name = std::string(name);
+    return scene;
+}
+
+}  // namespace fb
