@@ -1,0 +1,72 @@
+#include "platform/media/camera.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/engine.h"
+
+std::vector<std::string> fb::EnumNames<fb::media::ClearFlags>::names() {
+    return {"Skybox", "SolidColor", "DepthOnly", "Nothing"};
+}
+
+namespace fb::media {
+
+glm::mat4 Camera::view_matrix() const {
+    // The scene's forward is +Z with +X to the right; OpenGL's view space looks down -Z.
+    const Quat q = transform().rotation();
+    const Vec3 right = q * Vec3(1, 0, 0), up = q * Vec3(0, 1, 0), forward = q * Vec3(0, 0, 1);
+    const Vec3 eye = transform().position();
+    glm::mat4 m(1);
+    m[0][0] = right.x, m[1][0] = right.y, m[2][0] = right.z;
+    m[0][1] = up.x, m[1][1] = up.y, m[2][1] = up.z;
+    m[0][2] = -forward.x, m[1][2] = -forward.y, m[2][2] = -forward.z;
+    m[3][0] = -glm::dot(right, eye);
+    m[3][1] = -glm::dot(up, eye);
+    m[3][2] = glm::dot(forward, eye);
+    return m;
+}
+
+glm::mat4 Camera::projection_matrix(float aspect) const {
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    const float near_plane = std::max(nearClipPlane, 0.001f);
+    const float far_plane = std::max(farClipPlane, near_plane * 1.001f);
+    return glm::perspective(glm::radians(fov), aspect > 0 ? aspect : 1.0f, near_plane, far_plane);
+}
+
+Camera* Camera::main(const Engine& engine) {
+    Camera* found = nullptr;
+    engine.visit_active([&](GameObject& o) {
+        if (found || !o.compare_tag("MainCamera")) return;
+        for (auto* cam : o.get_components<Camera>())
+            if (cam->enabled()) {
+                found = cam;
+                return;
+            }
+    });
+    return found;
+}
+
+std::vector<Camera*> Camera::drawing_order(const Engine& engine) {
+    std::vector<Camera*> cams;
+    engine.visit_active([&](GameObject& o) {
+        for (auto* cam : o.get_components<Camera>())
+            if (cam->enabled()) cams.push_back(cam);
+    });
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return cams;
+}
+
+void Camera::describe(ClassBuilder<Camera>& c) {
+    c.field("fieldOfView", &Camera::fieldOfView);
+    c.field("nearClipPlane", &Camera::nearClipPlane);
+    c.field("farClipPlane", &Camera::farClipPlane);
+    c.field("depth", &Camera::depth);
+    c.field("clearFlags", &Camera::clearFlags);
+    c.field("backgroundColor", &Camera::backgroundColor);
+    c.field("viewportPosition", &Camera::viewportPosition);
+    c.field("viewportSize", &Camera::viewportSize);
+}
+
+}  // namespace fb::media

@@ -1,0 +1,51 @@
+// Camera: a view of the scene from its object (looking along the object's forward, +Z), with
+// its field of view, clip planes, draw order and clear mode. A component created by the scene
+// loader; the window layer draws every active, enabled camera by depth ascending.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+
+namespace fb {
+class Engine;
+}
+
+namespace fb::media {
+
+enum class ClearFlags { Skybox, SolidColor, DepthOnly, Nothing };
+
+class Camera : public Component {
+  public:
+    float fieldOfView = 60;  ///< vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    float depth = 0;  ///< cameras draw by depth ascending (later ones on top)
+    ClearFlags clearFlags = ClearFlags::Skybox;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    /// The part of the screen it draws to, in screen fractions (origin bottom-left).
+    Vec2 viewportPosition{0, 0};
+    Vec2 viewportSize{1, 1};
+
+    /// World to view matrix (view space looks down -Z, as OpenGL expects).
+    glm::mat4 view_matrix() const;
+    /// Perspective projection for a viewport of the given aspect ratio (width / height).
+    glm::mat4 projection_matrix(float aspect) const;
+
+    /// The first active, enabled camera on an object tagged "MainCamera", or nullptr.
+    static Camera* main(const Engine& engine);
+    /// Every active, enabled camera, by depth ascending (scene order among equal depths).
+    static std::vector<Camera*> drawing_order(const Engine& engine);
+
+    static void describe(ClassBuilder<Camera>& c);
+};
+
+}  // namespace fb::media
+
+template <>
+struct fb::EnumNames<fb::media::ClearFlags> {
+    static std::vector<std::string> names();
+};

@@ -1,0 +1,40 @@
+// MeshRenderer: draws one mesh (built-in or from assets/meshes) with its own material instance
+// (colour, texture, texture scale and offsets). A component of scene objects, created by the
+// scene loader; the window layer reads it when drawing. Nothing here touches the GPU.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+
+namespace fb::media {
+
+class MeshRenderer : public Component {
+  public:
+    /// "cube", "sphere", "cylinder", "plane", "quad", "wheel", "bus", or a file of assets/meshes.
+    std::string mesh = "cube";
+    Color color{1, 1, 1, 1};
+    /// "" for none, a PNG of assets/textures, or "checker", "stripes", "road", "grid".
+    std::string texture;
+    Vec2 textureScale{1, 1};
+    /// The main texture's offset ("_MainTex"); the scrolling props move it every frame.
+    Vec2 textureOffset{0, 0};
+    bool castShadows = true;  ///< kept for scene files; the renderer draws no shadows
+
+    /// The offset of a texture property of this renderer's material ("_MainTex" is the main one).
+    Vec2 texture_offset(std::string_view property = "_MainTex") const;
+    void set_texture_offset(std::string_view property, Vec2 offset);
+    void set_main_texture_offset(Vec2 offset) { textureOffset = offset; }
+
+    static void describe(ClassBuilder<MeshRenderer>& c);
+
+  private:
+    std::vector<std::pair<std::string, Vec2>> other_offsets_;  // properties besides _MainTex
+};
+
+}  // namespace fb::media

@@ -1,0 +1,65 @@
+#include "platform/render/audio_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_source.h"
+
+namespace fb::render {
+
+void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) {
+    out.assign(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
+    if (frames <= 0) return;
+    for (auto& [key, voice] : voices_) voice.seen = false;
+
+    const float master = engine.listener_volume();
+    engine.visit_all([&](GameObject& o) {
+        for (media::AudioSource* s : o.get_components<media::AudioSource>()) {
+            const media::AudioClip* clip = s->loaded_clip();
+            if (!clip || clip->samples.empty()) continue;
+            auto it = voices_.find(s);
+            if (it != voices_.end() && !it->second.source) {  // a dead source's address reused
+                voices_.erase(it);
+                it = voices_.end();
+            }
+            if (!s->is_playing()) {
+                // A clip that ran out keeps its serial: mix its last slice. A stop() cuts it.
+                if (it == voices_.end() || it->second.serial != s->play_serial()) continue;
+            }
+            if (it == voices_.end() || it->second.serial != s->play_serial()) {
+                if (!s->is_playing()) continue;
+                it = voices_
+                         .insert_or_assign(
+                             s, Voice{Weak<media::AudioSource>(s), s->play_serial(), 0, false})
+                         .first;
+            }
+            Voice& v = it->second;
+            v.seen = true;
+            const std::size_t length = clip->samples.size();
+            auto target = static_cast<std::uint64_t>(s->played_seconds() * media::AudioClip::kRate);
+            if (!s->loop) target = std::min<std::uint64_t>(target, length);
+            // Far behind (a long frame): skip ahead rather than play old sound late.
+            if (target > v.cursor + static_cast<std::uint64_t>(frames))
+                v.cursor = target - static_cast<std::uint64_t>(frames);
+            const int n = static_cast<int>(std::min<std::uint64_t>(
+                target - std::min(target, v.cursor), static_cast<std::uint64_t>(frames)));
+            const float gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * master;
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t at = v.cursor + static_cast<std::uint64_t>(i);
+                if (!s->loop && at >= length) break;
+                const float sample = clip->samples[at % length] * gain;
+                out[static_cast<std::size_t>(i) * 2] += sample;
+                out[static_cast<std::size_t>(i) * 2 + 1] += sample;
+            }
+            v.cursor += static_cast<std::uint64_t>(n);
+            if (!s->loop && v.cursor >= length && !s->is_playing()) v.seen = false;  // done
+        }
+    });
+    for (auto it = voices_.begin(); it != voices_.end();)
+        it = it->second.seen ? std::next(it) : voices_.erase(it);
+    for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
+}
+
+}  // namespace fb::render

@@ -1,0 +1,163 @@
+#include "platform/render/font.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include "platform/core/log.h"
+#include "platform/media/assets.h"
+
+namespace fb::render {
+
+struct FontFace::Info {
+    stbtt_fontinfo font;
+};
+
+const Glyph& FontAtlas::glyph(int codepoint) const {
+    if (codepoint < kFirstGlyph || codepoint >= kFirstGlyph + kGlyphCount) codepoint = '?';
+    return glyphs[static_cast<std::size_t>(codepoint - kFirstGlyph)];
+}
+
+std::unique_ptr<FontFace> FontFace::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read font file " + path;
+        return nullptr;
+    }
+    std::unique_ptr<FontFace> f(new FontFace());
+    f->bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    f->info_ = std::make_unique<Info>();
+    if (!stbtt_InitFont(&f->info_->font, f->bytes_.data(),
+                        stbtt_GetFontOffsetForIndex(f->bytes_.data(), 0))) {
+        error = "not a TrueType font: " + path;
+        return nullptr;
+    }
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f->info_->font, &ascent, &descent, &gap);
+    f->ascent_ = static_cast<float>(ascent);
+    f->descent_ = static_cast<float>(descent);
+    f->line_gap_ = static_cast<float>(gap);
+    f->advances_.resize(kGlyphCount);
+    for (int i = 0; i < kGlyphCount; ++i) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&f->info_->font, kFirstGlyph + i, &advance, &bearing);
+        f->advances_[static_cast<std::size_t>(i)] = static_cast<float>(advance);
+    }
+    return f;
+}
+
+FontFace::~FontFace() = default;
+
+float FontFace::scale_for(float pixel_size) const {
+    return stbtt_ScaleForMappingEmToPixels(&info_->font, pixel_size);
+}
+
+float FontFace::advance_units(int codepoint) const {
+    if (codepoint < kFirstGlyph || codepoint >= kFirstGlyph + kGlyphCount) codepoint = '?';
+    return advances_[static_cast<std::size_t>(codepoint - kFirstGlyph)];
+}
+
+std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size) const {
+    auto atlas = std::make_unique<FontAtlas>();
+    atlas->pixel_size = pixel_size;
+    std::vector<stbtt_packedchar> packed(kGlyphCount);
+    // Grow the atlas until every glyph fits.
+    for (int side = 256;; side *= 2) {
+        atlas->width = atlas->height = side;
+        atlas->coverage.assign(static_cast<std::size_t>(side) * side, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, atlas->coverage.data(), side, side, 0, 1, nullptr)) break;
+        const int ok = stbtt_PackFontRange(&pc, bytes_.data(), 0,
+                                           STBTT_POINT_SIZE(static_cast<float>(pixel_size)),
+                                           kFirstGlyph, kGlyphCount, packed.data());
+        stbtt_PackEnd(&pc);
+        if (ok || side >= 4096) break;
+    }
+    atlas->glyphs.resize(kGlyphCount);
+    for (int i = 0; i < kGlyphCount; ++i) {
+        const auto& p = packed[static_cast<std::size_t>(i)];
+        atlas->glyphs[static_cast<std::size_t>(i)] = {p.x0,   p.y0,    p.x1,    p.y1,      p.xoff,
+                                                      p.yoff, p.xoff2, p.yoff2, p.xadvance};
+    }
+    const float s = scale_for(static_cast<float>(pixel_size));
+    atlas->ascent = ascent_ * s;
+    atlas->descent = descent_ * s;
+    atlas->line_height = (ascent_ - descent_ + line_gap_) * s;
+    return atlas;
+}
+
+namespace {
+std::string font_path(std::string_view file_stem) {
+    const std::string file = std::string(file_stem) + ".ttf";
+    const auto in_assets = media::assets_dir() / "fonts" / file;
+    if (std::filesystem::exists(in_assets)) return in_assets.string();
+    return "/usr/share/fonts/truetype/dejavu/" + file;
+}
+}  // namespace
+
+const FontFace* FontLibrary::face(std::string_view name, std::string_view style, Log& log) {
+    const std::string key = std::string(name) + std::string(style);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+    if (auto it = reported_.find(key); it != reported_.end()) {
+        // Known to be missing: the fallback chosen the first time.
+        if (!style.empty()) return face(name, "", log);
+        return name == "DejaVuSans" ? nullptr : face("DejaVuSans", "", log);
+    }
+    std::string error;
+    auto f = FontFace::load(font_path(key), error);
+    if (f) return faces_.emplace(key, std::move(f)).first->second.get();
+    reported_[key] = true;
+    if (!style.empty()) {
+        log.error("Text: font \"" + key + "\": " + error + "; drawing with \"" + std::string(name) +
+                  "\"");
+        return face(name, "", log);
+    }
+    log.error("Text: font \"" + key + "\": " + error +
+              (name == "DejaVuSans" ? std::string("; no text can be drawn")
+                                    : std::string("; drawing with DejaVuSans")));
+    return name == "DejaVuSans" ? nullptr : face("DejaVuSans", "", log);
+}
+
+FontAtlas& FontLibrary::atlas(const FontFace& face, int pixel_size) {
+    auto& slot = atlases_[{&face, pixel_size}];
+    if (!slot) slot = face.bake(pixel_size);
+    return *slot;
+}
+
+std::vector<FontAtlas*> FontLibrary::atlases() {
+    std::vector<FontAtlas*> out;
+    for (auto& [key, a] : atlases_) out.push_back(a.get());
+    return out;
+}
+
+std::vector<int> decode_utf8(std::string_view s) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : -1;
+        int cp = n <= 0 ? c : c & (0x3F >> n);
+        bool bad = n < 0;
+        for (int k = 1; !bad && k <= n; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2)
+                bad = true;
+            else
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (bad) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+}  // namespace fb::render

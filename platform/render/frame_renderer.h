@@ -1,0 +1,42 @@
+// Draws one whole frame: the 3D view of every camera, then the user interface on top. Owns the
+// GPU caches and both renderers; made by the game window or the offscreen renderer once their
+// GL context is current, and destroyed before that context.
+#pragma once
+
+#include <memory>
+
+#include "platform/render/image.h"
+
+namespace fb {
+class Engine;
+}
+
+namespace fb::render {
+
+class GpuCache;
+class SceneRenderer;
+class UiRenderer;
+
+class FrameRenderer {
+  public:
+    FrameRenderer();
+    ~FrameRenderer();
+
+    struct Stats {
+        int meshes = 0;
+        int ui_quads = 0;
+    };
+    /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.
+    Stats draw(Engine& engine, int width, int height);
+    /// Clears the bound framebuffer only (a baseline for frame timings).
+    void clear(int width, int height);
+    /// Reads the bound framebuffer back (rows from the top).
+    static Image read_pixels(int width, int height);
+
+  private:
+    std::unique_ptr<GpuCache> cache_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+};
+
+}  // namespace fb::render

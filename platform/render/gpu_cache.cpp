@@ -1,0 +1,95 @@
+#include "platform/render/gpu_cache.h"
+
+#include <cstddef>
+
+#include "platform/core/log.h"
+#include "platform/media/mesh_data.h"
+#include "platform/media/texture_data.h"
+#include "platform/render/gl.h"
+
+namespace fb::render {
+
+GpuCache::GpuCache() {
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GpuCache::~GpuCache() {
+    for (auto& [name, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [name, t] : textures_) glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &white_);
+}
+
+const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
+    const std::string key = "mesh:" + std::string(name);
+    if (missing_.count(key)) return nullptr;
+    std::string error;
+    const media::MeshData* data = media::MeshLibrary::shared().get(name, &error);
+    if (!data) {
+        missing_[key] = true;
+        log.error("MeshRenderer: " + error);
+        return nullptr;
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data->vertices.size() * sizeof(media::Vertex)),
+                 data->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
+                 data->indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
+    auto attrib = [&](GLuint i, int n, std::size_t offset) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, offsetof(media::Vertex, position));
+    attrib(1, 3, offsetof(media::Vertex, normal));
+    attrib(2, 2, offsetof(media::Vertex, uv));
+    attrib(3, 3, offsetof(media::Vertex, tint));
+    glBindVertexArray(0);
+    m.index_count = static_cast<int>(data->indices.size());
+    return &meshes_.emplace(std::string(name), m).first->second;
+}
+
+const GpuTexture* GpuCache::texture(std::string_view folder, std::string_view name, Log& log) {
+    const std::string key = std::string(folder) + "/" + std::string(name);
+    if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
+    if (missing_.count(key)) return nullptr;
+    std::string error;
+    const media::TextureData* data = media::TextureLibrary::shared().get(folder, name, &error);
+    if (!data) {
+        missing_[key] = true;
+        log.error(error);
+        return nullptr;
+    }
+    GpuTexture t{0, data->width, data->height};
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data->width, data->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, data->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    const bool sprite = folder == "sprites";
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    return &textures_.emplace(key, t).first->second;
+}
+
+}  // namespace fb::render

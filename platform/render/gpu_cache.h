@@ -1,0 +1,47 @@
+// GPU copies of meshes and textures, uploaded on first use from the shared CPU libraries of
+// platform/media and kept until the renderer that owns the cache is destroyed (with its GL
+// context current). A name that cannot be found is reported once to the log. Internal.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace fb {
+class Log;
+}
+
+namespace fb::render {
+
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int index_count = 0;
+};
+
+struct GpuTexture {
+    unsigned id = 0;
+    int width = 0, height = 0;
+};
+
+class GpuCache {
+  public:
+    GpuCache();
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    /// The mesh of a MeshRenderer's `mesh` name, or nullptr (logged once) when there is none.
+    const GpuMesh* mesh(std::string_view name, Log& log);
+    /// A texture of assets/<folder> or a built-in one, or nullptr (logged once). Repeats.
+    const GpuTexture* texture(std::string_view folder, std::string_view name, Log& log);
+    /// A 1×1 white texture, for untextured draws.
+    unsigned white() const { return white_; }
+
+  private:
+    std::map<std::string, GpuMesh, std::less<>> meshes_;
+    std::map<std::string, GpuTexture, std::less<>> textures_;
+    std::map<std::string, bool, std::less<>> missing_;
+    unsigned white_ = 0;
+};
+
+}  // namespace fb::render

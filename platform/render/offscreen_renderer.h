@@ -1,0 +1,46 @@
+// Renders frames of a running engine into memory, without showing a window: for the render
+// tests, the frame-time benchmark and scripted screenshots. It opens a hidden SDL window for its
+// GL context (SDL_VIDEODRIVER=offscreen needs no X server) and draws into its own framebuffer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/image.h"
+
+namespace fb {
+class Engine;
+}
+
+namespace fb::render {
+
+class GlWindow;
+class FrameRenderer;
+
+class OffscreenRenderer {
+  public:
+    /// nullptr with `error` set when no GL context can be made.
+    static std::unique_ptr<OffscreenRenderer> create(std::string& error);
+    ~OffscreenRenderer();
+
+    /// Draws the engine's current scene at `width`×`height` and reads it back. Also sets the
+    /// engine's screen size to match, so the widgets' layout is the one drawn.
+    Image render(Engine& engine, int width, int height);
+    /// Draws without reading back, and waits for the GPU to finish (for timings).
+    void draw_and_finish(Engine& engine, int width, int height);
+    /// Clears the frame only, and waits for the GPU to finish (the timing baseline).
+    void clear_and_finish(int width, int height);
+    /// The renderer version string of the GL context ("llvmpipe ...").
+    std::string gl_renderer() const;
+
+  private:
+    OffscreenRenderer() = default;
+    void bind_target(int width, int height);
+
+    std::unique_ptr<GlWindow> window_;
+    std::unique_ptr<FrameRenderer> frame_;
+    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace fb::render

@@ -1,0 +1,190 @@
+// Frames of scenes built in code, drawn through SDL's offscreen GL driver and checked for what
+// the scene puts where.
+#include <gtest/gtest.h>
+
+#include "platform/ui/pointer.h"
+#include "render_test_support.h"
+
+namespace fb::render::testing {
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+const Color kBackground{0.1f, 0.1f, 0.3f, 1};
+
+/// A small menu over a 3D view: a bus on a road, a panel, a button with a label, a title.
+struct MenuScene : Scene {
+    media::Camera* cam = nullptr;
+    media::MeshRenderer* bus = nullptr;
+    MenuScene() {
+        cam = &camera({6, 4, -12}, {15, -25, 0}, kBackground);
+        sun({50, 30, 0});
+        auto& road = mesh("plane", {0, 0, 0}, {1, 1, 1, 1}, {3, 1, 3});
+        road.texture = "road";
+        bus = &mesh("bus", {0, 0, 0}, {0.95f, 0.75f, 0.1f, 1});
+        GameObject& ui = canvas("Canvas");
+        panel(ui, "Panel", {40, 40, 420, 300}, {0.15f, 0.55f, 0.25f, 1});
+        button(*engine.find("Canvas/Panel"), "Play", {60, 60, 300, 100}, {0.9f, 0.9f, 0.9f, 1},
+               "PLAY", {0.05f, 0.05f, 0.05f, 1});
+        text(ui, "Title", {500, 560, 700, 120}, "FAREBOX", {1, 1, 1, 1}, 80);
+    }
+};
+
+TEST(OffscreenRender, MenuSceneShowsItsWidgetsAndTheBus) {
+    MenuScene s;
+    s.engine.step(1.0 / 60);
+    const Image frame = renderer().render(s.engine, kW, kH);
+    save_output(frame, "code_menu");
+    ASSERT_EQ(frame.width, kW);
+    EXPECT_GT(distinct_colours(frame), 50) << "a menu over a 3D view is not a flat frame";
+
+    const ui::Rect panel = s.rect_of("Canvas/Panel");
+    const ui::Rect play = s.rect_of("Canvas/Panel/Play");
+    const ui::Rect title = s.rect_of("Canvas/Title");
+    // The panel's own colour where nothing covers it; the button's inside the button.
+    EXPECT_GT(count_near(frame, {panel.x, panel.y + panel.height - 20, panel.width, 20},
+                         {0.15f, 0.55f, 0.25f, 1}, 3),
+              0.9 * panel.width * 20);
+    EXPECT_GT(share_differing(frame, play, {0.15f, 0.55f, 0.25f, 1}, 10), 0.95);
+    // Dark label pixels inside the button, white title pixels inside the title's rectangle.
+    EXPECT_GT(count_near(frame, play, {0.05f, 0.05f, 0.05f, 1}, 40), 200);
+    EXPECT_GT(count_near(frame, title, {1, 1, 1, 1}, 30), 500);
+    // The yellow bus is drawn in the middle of the view, lit by the sun.
+    EXPECT_GT(count_near(frame, {500, 200, 600, 400}, {0.95f, 0.75f, 0.1f, 1}, 90), 1000);
+}
+
+}  // namespace
+}  // namespace fb::render::testing
+
+namespace fb::render::testing {
+namespace {
+
+struct ButtonLook {
+    const char* name;
+    bool interactable;
+    bool held;
+    Color tint;  // the Button's colour for that state
+};
+
+void PrintTo(const ButtonLook& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ButtonLooks : public ::testing::TestWithParam<ButtonLook> {};
+
+TEST_P(ButtonLooks, AreDrawnWithTheStatesTint) {
+    const ButtonLook& look = GetParam();
+    Scene s;
+    s.camera({0, 0, -10}, {0, 0, 0}, kBackground);
+    GameObject& ui = s.canvas("Canvas");
+    GameObject& b =
+        s.button(ui, "Go", {100, 100, 400, 200}, {0.2f, 0.8f, 1.0f, 1}, "GO", {0, 0, 0, 1});
+    auto* button = b.get_component<ui::Button>();
+    button->normalColor = {1, 1, 1, 1};
+    button->pressedColor = {0.5f, 0.5f, 0.5f, 1};
+    button->disabledColor = {1, 0.25f, 0.25f, 1};
+    button->interactable = look.interactable;
+    const ui::Rect r = s.rect_of("Canvas/Go");
+    if (look.held) ui::pointer_down_by_path(s.engine, "Canvas/Go", {kW, kH});
+    const Image frame = renderer().render(s.engine, kW, kH);
+    save_output(frame, std::string("button_") + look.name);
+    const Color expected{0.2f * look.tint.r, 0.8f * look.tint.g, 1.0f * look.tint.b, 1};
+    // A corner of the button, clear of its label.
+    const ui::Rect corner{r.x + 4, r.y + 4, 30, 30};
+    EXPECT_EQ(count_near(frame, corner, expected, 4), 30 * 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ButtonLooks,
+                         ::testing::Values(ButtonLook{"normal", true, false, {1, 1, 1, 1}},
+                                           ButtonLook{"pressed", true, true, {0.5f, 0.5f, 0.5f, 1}},
+                                           ButtonLook{
+                                               "disabled", false, false, {1, 0.25f, 0.25f, 1}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(OffscreenRender, HigherSortingOrderCanvasDrawsOnTopWhateverTheSceneOrder) {
+    for (const bool top_first : {true, false}) {
+        Scene s;
+        s.camera({0, 0, -10}, {0, 0, 0}, kBackground);
+        const Color top{1, 0, 0, 1}, bottom{0, 0, 1, 1};
+        auto add = [&](const char* name, int order, Color c) {
+            s.panel(s.canvas(name, order), "Panel", {100, 100, 600, 400}, c);
+        };
+        if (top_first)
+            add("Top", 5, top), add("Bottom", 1, bottom);
+        else
+            add("Bottom", 1, bottom), add("Top", 5, top);
+        const Image frame = renderer().render(s.engine, kW, kH);
+        const Color centre = pixel(frame, 400, 300);
+        EXPECT_TRUE(colour_near(centre, top))
+            << (top_first ? "top canvas first in the scene" : "top canvas last");
+    }
+}
+
+TEST(OffscreenRender, CamerasDrawByDepthInTheirViewportsAndDisabledOnesDrawNothing) {
+    Scene s;
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    media::Camera& back = s.camera({0, 0, -10}, {0, 0, 0}, red);
+    media::Camera& front = s.camera({0, 0, -10}, {0, 0, 0}, green);
+    front.viewportSize = {0.5f, 1};
+    front.depth = 1;
+    Image frame = renderer().render(s.engine, kW, kH);
+    EXPECT_TRUE(colour_near(pixel(frame, 100, 300), green));
+    EXPECT_TRUE(colour_near(pixel(frame, 1100, 300), red));
+
+    back.depth = 2;  // now drawn last, over the whole screen
+    frame = renderer().render(s.engine, kW, kH);
+    EXPECT_TRUE(colour_near(pixel(frame, 100, 300), red));
+
+    back.depth = 0;
+    front.set_enabled(false);
+    frame = renderer().render(s.engine, kW, kH);
+    EXPECT_TRUE(colour_near(pixel(frame, 100, 300), red));
+
+    back.game_object().set_active(false);
+    frame = renderer().render(s.engine, kW, kH);
+    EXPECT_EQ(distinct_colours(frame), 1) << "no camera left: a cleared frame";
+    EXPECT_TRUE(colour_near(pixel(frame, 640, 360), Color{0, 0, 0, 1}));
+}
+
+TEST(OffscreenRender, FarClipPlaneHidesWhatLiesBeyondIt) {
+    Scene s;
+    media::Camera& cam = s.camera({0, 0, -20}, {0, 0, 0}, kBackground);
+    s.sun({30, 0, 0});
+    s.mesh("cube", {0, 0, 0}, {1, 1, 1, 1}, {4, 4, 4});
+    const auto at_centre = [&] { return pixel(renderer().render(s.engine, kW, kH), 640, 360); };
+    EXPECT_FALSE(colour_near(at_centre(), kBackground));
+    cam.farClipPlane = 10;
+    EXPECT_TRUE(colour_near(at_centre(), kBackground));
+}
+
+TEST(OffscreenRender, TextureOffsetMovesTheTexture) {
+    Scene s;
+    s.camera({0, 0, -1}, {0, 0, 0}, kBackground);
+    auto& r = s.mesh("quad", {0, 0, 0}, {1, 1, 1, 1}, {4, 4, 1});
+    r.texture = "stripes";
+    s.engine.create_object("Light").add_component<media::RenderSettings>()->ambientColor = {1, 1, 1,
+                                                                                            1};
+    const Color before = pixel(renderer().render(s.engine, kW, kH), 640, 360);
+    // The stripes repeat every quarter of the texture: an eighth moves the other colour here.
+    r.set_main_texture_offset({0.125f, 0});
+    const Color after = pixel(renderer().render(s.engine, kW, kH), 640, 360);
+    EXPECT_FALSE(colour_near(before, after));
+    r.set_texture_offset("_MainTex", {0.25f, 0});
+    EXPECT_TRUE(colour_near(pixel(renderer().render(s.engine, kW, kH), 640, 360), before));
+}
+
+TEST(OffscreenRender, FogFadesDistantMeshesToTheFogColour) {
+    Scene s;
+    s.camera({0, 0, -60}, {0, 0, 0}, kBackground);
+    s.mesh("cube", {0, 0, 0}, {0, 0, 0, 1}, {20, 20, 1});
+    auto* fog = s.engine.create_object("Settings").add_component<media::RenderSettings>();
+    fog->fogColor = {1, 1, 1, 1};
+    fog->fogDensity = 0.05f;
+    const Color clear = pixel(renderer().render(s.engine, kW, kH), 640, 360);
+    fog->fogEnabled = true;
+    const Color fogged = pixel(renderer().render(s.engine, kW, kH), 640, 360);
+    EXPECT_LT(clear.r, 0.05f);
+    EXPECT_GT(fogged.r, 0.9f) << "exp2 fog at 60 units and density 0.05 leaves ~0.01 of the mesh";
+}
+
+}  // namespace
+}  // namespace fb::render::testing

@@ -1,0 +1,109 @@
+// Laying text out in widget rectangles with the real DejaVu font: wrapping, best fit and
+// alignment.
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/render/font.h"
+#include "platform/render/text_layout.h"
+
+namespace fb::render {
+namespace {
+
+struct TextLayoutTest : ::testing::Test {
+    Log log;
+    FontLibrary fonts;
+    const FontFace* face = nullptr;
+    void SetUp() override {
+        face = fonts.face("DejaVuSans", "", log);
+        ASSERT_NE(face, nullptr) << "fonts-dejavu-core provides DejaVuSans.ttf";
+    }
+};
+
+TEST_F(TextLayoutTest, WrapsAtWordsWithinTheWidthAndKeepsLineBreaks) {
+    const auto text = decode_utf8("Drive the bus to the stop\nand pick up the passengers");
+    const auto lines = wrap_text(*face, text, 20, 150);
+    ASSERT_GE(lines.size(), 4u);
+    for (const auto& l : lines) {
+        EXPECT_LE(l.width, 150);
+        ASSERT_FALSE(l.codepoints.empty());
+        EXPECT_NE(l.codepoints.front(), ' ');
+        EXPECT_NE(l.codepoints.back(), ' ');
+    }
+    const auto one_word = wrap_text(*face, decode_utf8("Unbreakable"), 40, 10);
+    EXPECT_EQ(one_word.size(), 1u) << "a word wider than the line stays whole";
+}
+
+TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeThatFitsWithinItsRange) {
+    ui::Text t;
+    t.text = "LEVEL COMPLETE";
+    t.bestFit = true;
+    t.bestFitMinSize = 10;
+    t.bestFitMaxSize = 60;
+    const auto cps = decode_utf8(t.text);
+    const int small = text_pixel_size(*face, cps, t, 1, {0, 0, 120, 40});
+    const int large = text_pixel_size(*face, cps, t, 1, {0, 0, 600, 200});
+    EXPECT_LT(small, large);
+    EXPECT_EQ(large, 60) << "capped at the largest size";
+    const auto lines = wrap_text(*face, cps, static_cast<float>(small), 120);
+    const float s = face->scale_for(static_cast<float>(small));
+    EXPECT_LE((face->ascent_units() - face->descent_units() + face->line_gap_units()) * s *
+                  static_cast<float>(lines.size()),
+              40.5f);
+    EXPECT_EQ(text_pixel_size(*face, cps, t, 2, {0, 0, 1, 1}), 20)
+        << "nothing fits: the smallest size, times the canvas scale";
+    t.bestFit = false;
+    t.fontSize = 14;
+    EXPECT_EQ(text_pixel_size(*face, cps, t, 1.5f, {0, 0, 1, 1}), 21);
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesTheTextInItsRectangle) {
+    FontAtlas& atlas = fonts.atlas(*face, 24);
+    const ui::Rect box{100, 100, 400, 200};
+    const auto lines = wrap_text(*face, decode_utf8("Coins"), 24, box.width);
+    auto extent = [&](ui::TextAnchor a) {
+        std::vector<PlacedGlyph> glyphs;
+        place_glyphs(atlas, lines, box, a, glyphs);
+        ui::Rect r = glyphs.front().screen;
+        float x1 = r.x + r.width, y1 = r.y + r.height;
+        for (const auto& g : glyphs) {
+            r.x = std::min(r.x, g.screen.x);
+            r.y = std::min(r.y, g.screen.y);
+            x1 = std::max(x1, g.screen.x + g.screen.width);
+            y1 = std::max(y1, g.screen.y + g.screen.height);
+        }
+        return ui::Rect{r.x, r.y, x1 - r.x, y1 - r.y};
+    };
+    const ui::Rect upper_left = extent(ui::TextAnchor::UpperLeft);
+    EXPECT_NEAR(upper_left.x, box.x, 4);
+    EXPECT_NEAR(upper_left.y + upper_left.height, box.y + box.height, 8);
+    const ui::Rect centre = extent(ui::TextAnchor::MiddleCenter);
+    EXPECT_NEAR(centre.center().x, box.center().x, 2);
+    EXPECT_NEAR(centre.center().y, box.center().y, 6);
+    const ui::Rect lower_right = extent(ui::TextAnchor::LowerRight);
+    EXPECT_NEAR(lower_right.x + lower_right.width, box.x + box.width, 4);
+    EXPECT_GT(lower_right.y, box.y - 8);
+    EXPECT_LT(lower_right.y, box.y + 8);
+}
+
+TEST_F(TextLayoutTest, AMissingFontOrStyleIsReportedOnceAndDrawnWithAFallback) {
+    EXPECT_EQ(fonts.face("NoSuchFont", "", log), face);
+    EXPECT_EQ(fonts.face("NoSuchFont", "", log), face);
+    EXPECT_EQ(log.count_errors(), 1u);
+    EXPECT_TRUE(log.contains("Text: font \"NoSuchFont\": cannot read font file"));
+    const FontFace* bold = fonts.face("DejaVuSans", "-Bold", log);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_NE(bold, face);
+    EXPECT_EQ(fonts.face("DejaVuSans", "-Wide", log), face);
+    EXPECT_EQ(log.count_errors(), 2u);
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes) {
+    EXPECT_EQ(decode_utf8("A\xc3\xa9"), (std::vector<int>{'A', 0xE9}));
+    EXPECT_EQ(decode_utf8("\xc3"), (std::vector<int>{'?'}));
+    EXPECT_EQ(decode_utf8("\xff"
+                          "b"),
+              (std::vector<int>{'?', 'b'}));
+}
+
+}  // namespace
+}  // namespace fb::render
