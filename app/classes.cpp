@@ -1,0 +1,20 @@
+#include "app/classes.h"
+
+#include "app/demo/lifecycle_probe.h"
+#include "behaviours/register.h"
+#include "menus/register.h"
+#include "platform/media/register.h"
+#include "platform/ui/widgets.h"
+
+namespace fb {
+
+void register_all_classes() {
+    // Describing a class twice is harmless, so this may be called more than once.
+    ui::register_ui_classes();
+    media::register_media_classes();
+    register_behaviour_classes();
+    register_menu_classes();  // with the splash controllers and the animation components
+    demo::register_demo_classes();
+}
+
+}  // namespace fb

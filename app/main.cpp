@@ -1,0 +1,159 @@
+// farebox: the game's executable. Reads the command line, opens the saved game, installs the
+// scene files and every class, loads the first scene, then runs either the window or the
+// headless automation console (commands from a script file or standard input).
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/classes.h"
+#include "app/console.h"
+#include "app/saved_game.h"
+#include "menus/url_setup.h"
+#include "platform/core/engine.h"
+#include "platform/media/assets.h"
+#include "platform/scene/json_scene_source.h"
+#include "platform/store/data_dir.h"
+#ifdef FAREBOX_HAS_WINDOW
+#include "platform/render/window.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window layer's answer when there is no display to open a window on.
+#ifdef FAREBOX_HAS_WINDOW
+constexpr int kNoDisplay = fb::render::kNoDisplayExitCode;
+#else
+constexpr int kNoDisplay = 3;
+#endif
+
+struct Options {
+    bool headless = false;
+    bool log_stderr = false;
+    std::string script;
+    fs::path data_dir;
+    fs::path assets;
+    std::string scene;
+    std::optional<std::uint32_t> seed;
+};
+
+fs::path default_assets_dir() {
+    if (const char* env = std::getenv("FAREBOX_ASSETS"); env && *env) return env;
+    return FAREBOX_SOURCE_ASSETS;
+}
+
+void tell(fb::Engine& engine, fb::Log::Level level, const std::string& line) {
+    std::cerr << "farebox: " << line << '\n';
+    engine.log().add(level, line);
+}
+
+// Loads the first scene; false (after telling the player why) when it cannot be built.
+bool load_first_scene(fb::Engine& engine, const std::string& scene) {
+    const auto serial = engine.log().next_serial();
+    const bool loaded = scene.empty() ? engine.load_scene(0) : engine.load_scene(scene);
+    if (loaded) return true;
+    std::string why = "the first scene could not be loaded";
+    for (const auto& line : engine.log().since(serial))
+        if (line.level == fb::Log::Level::Error) {
+            why = line.text;
+            break;
+        }
+    std::cerr << "farebox: " << why << '\n';
+    return false;
+}
+
+int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
+                 bool started) {
+    fb::Console console(engine, store);
+    const bool script_mode = !options.script.empty();
+    int code = 0;
+    if (script_mode) {
+        std::ifstream in(options.script);
+        if (!in) {
+            std::cerr << "farebox: cannot read the script \"" << options.script << "\"\n";
+            return 2;
+        }
+        code = fb::run_console_session(console, in, std::cout, true);
+    } else {
+        code = fb::run_console_session(console, std::cin, std::cout, false);
+    }
+    // A script that ran on a game whose first scene failed has not shown what it meant to.
+    if (script_mode && !started) code = 1;
+    return code;
+}
+
+int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options) {
+#ifdef FAREBOX_HAS_WINDOW
+    fb::render::WindowOptions window;
+    window.data_dir = options.data_dir;
+    const int code = fb::render::run_window(engine, window);
+    if (code != kNoDisplay) return code;
+#endif
+    std::cerr << "farebox: no display found; run with --headless (and --script FILE)\n";
+    return kNoDisplay;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.data_dir = fb::default_data_dir();
+    options.assets = default_assets_dir();
+
+    CLI::App cli{"Farebox: drive a city bus, pick up passengers, earn coins.", "farebox"};
+    cli.set_version_flag("--version", std::string("farebox ") + FAREBOX_VERSION);
+    cli.add_flag("--headless", options.headless,
+                 "Run without a window; the automation console reads commands from standard input");
+    cli.add_option("--script", options.script,
+                   "Run the console commands of FILE (implies --headless); exits 1 when one fails")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--data-dir", options.data_dir, "Folder of the saved game")
+        ->capture_default_str();
+    cli.add_option("--assets", options.assets,
+                   "Folder of scenes and other assets (or set FAREBOX_ASSETS)")
+        ->capture_default_str();
+    cli.add_option("--scene", options.scene, "First scene to load (default: the build's first)");
+    cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
+    cli.add_flag("--log-stderr", options.log_stderr, "Echo the game's log to standard error");
+    CLI11_PARSE(cli, argc, argv);
+    if (!options.script.empty()) options.headless = true;
+
+    std::error_code ec;
+    if (!fs::is_directory(options.assets, ec)) {
+        std::cerr << "farebox: the assets folder \"" << options.assets.string()
+                  << "\" does not exist (use --assets DIR or FAREBOX_ASSETS)\n";
+        return 2;
+    }
+
+    // The store outlives the engine: the scene's last steps may still write to it.
+    fb::SavedGame saved = fb::open_saved_game(options.data_dir);
+    fb::Engine engine;
+    engine.set_store(saved.store.get());
+    for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
+    for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
+    engine.log().set_echo(options.log_stderr);
+    if (options.seed) engine.seed_random(*options.seed);
+
+    auto scenes = std::make_unique<fb::JsonSceneSource>(options.assets);
+    if (!scenes->build_list_error().empty())
+        tell(engine, fb::Log::Level::Error, scenes->build_list_error());
+    engine.set_scene_source(std::move(scenes));
+    fb::media::set_assets_dir(options.assets);
+    try {
+        fb::register_all_classes();
+        fb::menus::install_url_opener(engine, options.headless);
+    } catch (const std::exception& e) {
+        std::cerr << "farebox: " << e.what() << '\n';
+        return 2;
+    }
+    const bool started = load_first_scene(engine, options.scene);
+
+    if (options.headless) return run_headless(engine, *saved.store, options, started);
+    return run_windowed(engine, options);
+}

@@ -1,0 +1,65 @@
+#include "app/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SavedGameTest : public ::testing::Test {
+  protected:
+    SavedGameTest() {
+        dir = fs::temp_directory_path() /
+              ("farebox-saved-game-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+    }
+    ~SavedGameTest() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(SavedGameTest, AFreshFolderIsCreatedAndKeepsValuesAcrossOpens) {
+    {
+        SavedGame saved = open_saved_game(dir / "nested");
+        ASSERT_TRUE(saved.persistent);
+        EXPECT_TRUE(saved.warnings.empty());
+        EXPECT_TRUE(saved.errors.empty());
+        saved.store->set_int("Coins", 1000);
+    }
+    SavedGame again = open_saved_game(dir / "nested");
+    EXPECT_EQ(again.store->get_int("Coins"), 1000);
+}
+
+TEST_F(SavedGameTest, ADamagedFileGivesOneWarningNamingBothFilesAndDefaults) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "farebox.db") << std::string(4096, 'x');
+    SavedGame saved = open_saved_game(dir);
+    ASSERT_TRUE(saved.persistent);
+    ASSERT_EQ(saved.warnings.size(), 1u);
+    EXPECT_TRUE(saved.errors.empty());
+    EXPECT_NE(saved.warnings[0].find((dir / "farebox.db").string()), std::string::npos);
+    EXPECT_NE(saved.warnings[0].find(".damaged-"), std::string::npos);
+    EXPECT_EQ(saved.store->get_int("Coins"), 0);
+}
+
+TEST_F(SavedGameTest, AnUnusableFolderFallsBackToMemoryWithOneError) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "file") << "not a folder";
+    SavedGame saved = open_saved_game(dir / "file" / "farebox");
+    EXPECT_FALSE(saved.persistent);
+    ASSERT_EQ(saved.errors.size(), 1u);
+    EXPECT_NE(saved.errors[0].find("without saving"), std::string::npos);
+    saved.store->set_int("Coins", 7);  // the game still plays
+    EXPECT_EQ(saved.store->get_int("Coins"), 7);
+}
+
+}  // namespace
+}  // namespace fb
