@@ -22,6 +22,7 @@ SequenceId Component::start_sequence(Sequence sequence) {
                                  "\": a timed sequence cannot start while the object is inactive");
         return {};
     }
+    if (owner_->destroy_pending()) return {};  // its sequences ended when destruction was asked
     Engine& e = engine();
     return e.scheduler().start(*this, std::move(sequence), e.time(), e.real_time());
 }
@@ -43,7 +44,7 @@ void Component::invoke(std::string_view op, double delay) {
                                std::string(op) + "\" to call later");
     }
     Engine& e = engine();
-    e.scheduler().defer(*this, *info, e.time() + delay);
+    e.scheduler().defer(*this, *info, e.time() + (delay >= 0 ? delay : 0));
 }
 
 void Component::cancel_invoke() {

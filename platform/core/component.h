@@ -66,9 +66,9 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;          // in the engine's list of active, enabled components
+    bool live_ = false;          // active and enabled: its became-inactive step is owed
     bool start_queued_ = false;
-    std::size_t live_index_ = 0;
+    std::size_t live_index_ = 0;  // its place in the engine's list of ticking components
     std::vector<SequenceId> sequences_;
 };
 

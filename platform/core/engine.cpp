@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/errors.h"
 #include "platform/core/registry.h"
@@ -8,14 +9,31 @@
 namespace fb {
 
 Engine::Engine()
-    : scheduler_([this](Component& c, const std::string& msg) { report(c, "sequence", msg); }) {}
+    : scheduler_([this](Component& c, const std::string& step, const std::string& msg) {
+          report(c, step, msg);
+      }) {}
 
 Engine::~Engine() {
     shutting_down_ = true;
+    switching_ = true;
     unload_scene_objects();
-    for (auto& root : kept_roots_) run_destroy_steps(*root);
+    auto kept = std::move(kept_roots_);
     kept_roots_.clear();
+    for (auto& root : kept) run_destroy_steps(*root);
+    kept.clear();
+    // Whatever the last steps made is freed without running.
+    scene_roots_.clear();
+    kept_roots_.clear();
+    destroy_queue_.clear();
     scheduler_.stop_everything();
+}
+
+void Engine::set_time_scale(float scale) {
+    if (!(scale >= 0) || std::isinf(scale)) {
+        log_.warning("time scale " + std::to_string(scale) + " is not a number >= 0; using 0");
+        scale = 0;
+    }
+    time_scale_ = scale;
 }
 
 KeyValueStore& Engine::store() const {
@@ -26,7 +44,11 @@ KeyValueStore& Engine::store() const {
 // --- Frame loop -----------------------------------------------------------------------------
 
 void Engine::step(double real_seconds) {
-    if (real_seconds < 0) real_seconds = 0;
+    if (in_frame_) {  // a step of this frame asked for another frame
+        log_.error("a frame cannot run inside another frame; step() ignored");
+        return;
+    }
+    if (!(real_seconds >= 0) || std::isinf(real_seconds)) real_seconds = 0;
     in_frame_ = true;
     ++frame_;
     log_.set_frame(frame_);
@@ -48,26 +70,35 @@ void Engine::step(double real_seconds) {
             load->failed_ = true;
     }
 
+    // Starts come before the physics steps, so no contact reaches a behaviour before its start.
+    run_starts();
+
     if (!fixed_steps_.empty()) {
         fixed_accumulator_ += delta_;
-        int guard = 0;
-        while (fixed_accumulator_ + 1e-9 >= fixed_dt_ && guard++ < 50) {
+        int steps = 0;
+        while (fixed_accumulator_ + 1e-9 >= fixed_dt_ && steps++ < kMaxFixedSteps) {
             fixed_accumulator_ -= fixed_dt_;
             for (auto& fn : fixed_steps_) fn(fixed_dt_);
         }
+        // A frame too long to catch up with drops the rest rather than owing it to every later
+        // frame.
+        if (fixed_accumulator_ >= fixed_dt_) fixed_accumulator_ = 0;
     }
 
-    run_starts();
+    run_starts();  // brought in by posted work or by contact callbacks
 
-    snapshot_.assign(live_.begin(), live_.end());
-    for (Component* c : snapshot_)
-        if (c->live_ && c->ticks()) run_step(*c, "update", [c] { c->update(); });
+    // The live list may change under these loops: what leaves it leaves a hole, what joins it
+    // joins at the end and waits for its start, at the next frame.
+    compact_ticking();
+    for (std::size_t i = 0, n = ticking_.size(); i < n; ++i)
+        if (Component* c = ticking_[i]; c && c->started_)
+            run_step(*c, "update", [c] { c->update(); });
 
     scheduler_.run_due(game_time_, real_time_);
 
-    snapshot_.assign(live_.begin(), live_.end());
-    for (Component* c : snapshot_)
-        if (c->live_ && c->ticks()) run_step(*c, "late update", [c] { c->late_update(); });
+    for (std::size_t i = 0, n = ticking_.size(); i < n; ++i)
+        if (Component* c = ticking_[i]; c && c->started_)
+            run_step(*c, "late update", [c] { c->late_update(); });
 
     process_destroys();
 
@@ -89,6 +120,7 @@ void Engine::step(double real_seconds) {
         }
     }
     std::erase_if(async_loads_, [](auto& l) { return l->done_ || l->failed_; });
+    process_destroys();  // asked for by the steps of the scene switch
 
     input_.end_frame();
     in_frame_ = false;
@@ -142,16 +174,31 @@ void Engine::component_enabled_changed(Component& c) {
 
 void Engine::add_live(Component& c) {
     c.live_ = true;
-    c.live_index_ = live_.size();
-    live_.push_back(&c);
+    ++live_count_;
+    if (!c.ticks()) return;  // engine parts without frame steps cost nothing per frame
+    c.live_index_ = ticking_.size();
+    ticking_.push_back(&c);
+    ++ticking_count_;
 }
 
 void Engine::remove_live(Component& c) {
     c.live_ = false;
-    Component* last = live_.back();
-    live_[c.live_index_] = last;
-    last->live_index_ = c.live_index_;
-    live_.pop_back();
+    --live_count_;
+    if (!c.ticks()) return;
+    ticking_[c.live_index_] = nullptr;
+    --ticking_count_;
+}
+
+void Engine::compact_ticking() {
+    // Keeps the order in which behaviours became live, so frame steps run in a stable order.
+    if (ticking_count_ == ticking_.size()) return;
+    std::size_t kept = 0;
+    for (Component* c : ticking_)
+        if (c) {
+            c->live_index_ = kept;
+            ticking_[kept++] = c;
+        }
+    ticking_.resize(kept);
 }
 
 void Engine::report(const Component& c, std::string_view step, std::string_view message) {
@@ -210,16 +257,23 @@ void Engine::add_root(std::unique_ptr<GameObject> object) {
 
 void Engine::destroy(GameObject& object) {
     if (object.destroy_pending_) return;
-    if (!in_frame_) {
-        destroy_now(object);
-        return;
-    }
     object.destroy_pending_ = true;
+    end_sequences_below(object);
+    if (shutting_down_) return;  // everything is being freed anyway
     destroy_queue_.push_back(Weak<GameObject>(&object));
+    if (!defers_changes()) process_destroys();
+}
+
+void Engine::end_sequences_below(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i)
+        object.components_[i]->stop_all_sequences();
+    for (std::size_t i = 0; i < object.children_.size(); ++i)
+        end_sequences_below(*object.children_[i]);
 }
 
 void Engine::process_destroys() {
-    while (!destroy_queue_.empty()) {
+    // Destroyed steps may destroy more; a chain that never ends goes on next frame.
+    for (int pass = 0; pass < kMaxDestroyPasses && !destroy_queue_.empty(); ++pass) {
         auto batch = std::move(destroy_queue_);
         destroy_queue_.clear();
         for (auto& weak : batch)
@@ -228,14 +282,19 @@ void Engine::process_destroys() {
 }
 
 void Engine::run_destroy_steps(GameObject& object) {
-    // Became-inactive first (parent first), then the destroyed step (children first).
+    // Became-inactive first (parent first), then the destroyed step (children first). Steps may
+    // change the lists walked here, hence the indices; each object's steps run once.
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
     object.destroy_pending_ = true;
     if (object.in_scene_) object.propagate_active(false);
-    for (auto& ch : object.children_) run_destroy_steps(*ch);
-    for (auto& c : object.components_) {
-        c->stop_all_sequences();
-        if (c->live_) remove_live(*c);
-        if (c->awoken_) run_step(*c, "on destroy", [&c] { c->on_destroy(); });
+    for (std::size_t i = 0; i < object.children_.size(); ++i)
+        run_destroy_steps(*object.children_[i]);
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        c.stop_all_sequences();
+        if (c.live_) remove_live(c);
+        if (c.awoken_) run_step(c, "on destroy", [&c] { c.on_destroy(); });
     }
 }
 
@@ -310,21 +369,31 @@ std::optional<PreparedScene> Engine::build_scene(std::string_view name) {
         return std::nullopt;
     }
     std::string error;
-    auto scene = source_->build(*this, name, error);
+    std::optional<PreparedScene> scene;
+    try {
+        scene = source_->build(*this, name, error);
+    } catch (const std::exception& e) {
+        scene.reset();
+        error = "scene \"" + std::string(name) + "\" failed to load: " + e.what();
+    }
     if (!scene) log_.error(error.empty() ? "scene \"" + std::string(name) + "\" failed to load" : error);
     return scene;
 }
 
 bool Engine::load_scene(std::string_view name) {
-    if (!source_ || source_->index_of(name) < 0) {
+    if (!source_ || !source_->has_scene(name)) {
         log_.error("cannot load scene \"" + std::string(name) + "\": the build has no such scene");
         return false;
     }
-    if (!in_frame_) {
-        if (auto prepared = build_scene(name)) switch_to(std::move(*prepared));
+    if (shutting_down_) return false;
+    if (defers_changes()) {
+        pending_load_ = std::string(name);
         return true;
     }
-    pending_load_ = std::string(name);
+    auto prepared = build_scene(name);
+    if (!prepared) return false;
+    switch_to(std::move(*prepared));
+    process_destroys();
     return true;
 }
 
@@ -339,7 +408,7 @@ bool Engine::load_scene(int build_index) {
 }
 
 std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
-    if (!source_ || source_->index_of(name) < 0) {
+    if (!source_ || !source_->has_scene(name)) {
         log_.error("cannot load scene \"" + std::string(name) + "\": the build has no such scene");
         return nullptr;
     }
@@ -351,19 +420,25 @@ std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
 }
 
 void Engine::unload_scene_objects() {
-    // Destroyed steps run for every object first, then everything is freed.
-    auto roots = std::move(scene_roots_);
-    scene_roots_.clear();
-    for (auto& r : roots) run_destroy_steps(*r);
-    roots.clear();
-    destroy_queue_.clear();
+    // Destroyed steps run for every object first, then everything is freed. Objects those steps
+    // make belong to the old scene and go with it.
+    for (int pass = 0; pass < kMaxDestroyPasses && !scene_roots_.empty(); ++pass) {
+        auto roots = std::move(scene_roots_);
+        scene_roots_.clear();
+        for (auto& r : roots) run_destroy_steps(*r);
+        roots.clear();
+    }
 }
 
 void Engine::switch_to(PreparedScene scene) {
+    // Loads asked for by the steps below wait for the end of the next frame.
+    const bool was_switching = switching_;
+    switching_ = true;
     unload_scene_objects();
     scene_name_ = scene.name;
     scene_index_ = scene.build_index;
     adopt(std::move(scene.roots));
+    switching_ = was_switching;
 }
 
 // --- Services -------------------------------------------------------------------------------

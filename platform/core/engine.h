@@ -40,6 +40,9 @@ public:
     virtual int index_of(std::string_view name) const = 0;
     /// Name of the scene at a build index, or "" when there is none.
     virtual std::string name_at(int index) const = 0;
+    /// Whether `name` may be loaded: a scene of the build or, for sources that allow it, an
+    /// unlisted scene loaded by name (its build index is then -1).
+    virtual bool has_scene(std::string_view name) const { return index_of(name) >= 0; }
     /// Builds the scene; on failure returns nullopt and sets `error` (file, object path, what).
     virtual std::optional<PreparedScene> build(Engine& engine, std::string_view name,
                                                std::string& error) = 0;
@@ -83,9 +86,10 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // --- Frame loop ------------------------------------------------------------------------
-    /// Runs one frame of `real_seconds` of real time: executor work, fixed steps, starts,
-    /// per-frame steps, sequences and deferred calls, late steps, then destruction and scene
-    /// switches.
+    /// Runs one frame of `real_seconds` of real time (a negative, NaN or infinite length counts
+    /// as 0): executor work, starts, fixed steps, per-frame steps, sequences and deferred calls,
+    /// late steps, then destruction and scene switches. Per-frame steps run in the order the
+    /// behaviours became active; one brought in during a frame starts at the next.
     void step(double real_seconds);
     std::uint64_t frame_count() const { return frame_; }
     bool in_frame() const { return in_frame_; }
@@ -102,7 +106,8 @@ public:
     float delta_time() const { return static_cast<float>(delta_); }
     float unscaled_delta_time() const { return static_cast<float>(unscaled_delta_); }
     float time_scale() const { return time_scale_; }
-    void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }
+    /// A negative, NaN or infinite scale is refused (logged) and taken as 0.
+    void set_time_scale(float scale);
 
     // --- Objects -----------------------------------------------------------------------------
     /// A new object in the current scene (active, at the root).
@@ -112,7 +117,10 @@ public:
     /// Puts detached roots into the current scene and runs their creation steps.
     void adopt(std::vector<std::unique_ptr<GameObject>> roots);
     /// Destroys an object (and everything below it) at the end of the frame; at once when
-    /// called between frames.
+    /// called between frames from outside game code. Its timed sequences end and its deferred
+    /// calls are dropped at once. Asked for by game code between frames (a creation step, a
+    /// sequence's first step), it waits for the end of the next frame, so no step ever returns
+    /// into a freed object.
     void destroy(GameObject& object);
     /// Keeps a root object (and its children) alive across scene loads.
     void dont_destroy_on_load(GameObject& object);
@@ -136,13 +144,16 @@ public:
     std::vector<GameObject*> roots() const;
     void visit_active(const std::function<void(GameObject&)>& fn) const;
     void visit_all(const std::function<void(GameObject&)>& fn) const;
-    std::size_t live_component_count() const { return live_.size(); }
+    /// Components that are active and enabled (those whose frame steps run).
+    std::size_t live_component_count() const { return live_count_; }
 
     // --- Scenes ------------------------------------------------------------------------------
     void set_scene_source(std::unique_ptr<SceneSource> source) { source_ = std::move(source); }
     SceneSource* scene_source() const { return source_.get(); }
     /// Replaces the current scene at the end of this frame (at once between frames). Returns
-    /// false (and logs) when the build has no such scene.
+    /// false (and logs) when the build has no such scene, or when a load between frames could
+    /// not build it (the current scene then stays). Asked for by game code between frames, or
+    /// while a scene is being switched to, it waits for the end of the next frame.
     bool load_scene(std::string_view name);
     bool load_scene(int build_index);
     /// Starts a background load; nullptr (and a log line) when the build has no such scene.
@@ -190,12 +201,18 @@ public:
     /// Runs a component's step, catching and logging any error it raises.
     template <class F>
     void run_step(Component& c, std::string_view step, F&& f) {
+        ++game_code_depth_;
         try {
             f();
         } catch (const std::exception& e) {
             report(c, step, e.what());
+        } catch (...) {
+            report(c, step, "unknown error");
         }
+        --game_code_depth_;
     }
+    /// True while a component's step, a sequence step or a deferred call is running.
+    bool in_game_code() const { return game_code_depth_ > 0 || scheduler_.busy(); }
     void component_became_active(Component& c);
     void component_became_inactive(Component& c, bool ends_sequences);
     void component_enabled_changed(Component& c);
@@ -206,14 +223,20 @@ public:
 private:
     void add_live(Component& c);
     void remove_live(Component& c);
+    void compact_ticking();
     void run_starts();
     void process_destroys();
     void destroy_now(GameObject& object);
     void detach_and_free(GameObject& object);
     void run_destroy_steps(GameObject& object);
+    void end_sequences_below(GameObject& object);
+    bool defers_changes() const { return in_frame_ || in_game_code() || switching_; }
     void switch_to(PreparedScene scene);
     void unload_scene_objects();
     std::optional<PreparedScene> build_scene(std::string_view name);
+
+    static constexpr int kMaxFixedSteps = 50;
+    static constexpr int kMaxDestroyPasses = 64;
 
     Log log_;
     Input input_;
@@ -227,7 +250,10 @@ private:
     std::string scene_name_;
     int scene_index_ = -1;
 
-    std::vector<Component*> live_, snapshot_;
+    // Live (active and enabled) components that tick, in the order they became live, with holes
+    // where some left during the frame.
+    std::vector<Component*> ticking_;
+    std::size_t ticking_count_ = 0, live_count_ = 0;
     std::vector<Weak<Component>> start_queue_, start_batch_;
     std::vector<Weak<GameObject>> destroy_queue_;
     std::vector<std::function<void(double)>> fixed_steps_;
@@ -241,6 +267,8 @@ private:
     std::uint64_t frame_ = 0;
     bool in_frame_ = false;
     bool shutting_down_ = false;
+    bool switching_ = false;  // a scene is being unloaded or brought in
+    int game_code_depth_ = 0;
 
     std::mt19937 rng_{std::random_device{}()};
     bool quit_requested_ = false;

@@ -29,6 +29,8 @@ public:
                 w();
             } catch (const std::exception& e) {
                 on_error(e.what());
+            } catch (...) {
+                on_error("unknown error");
             }
         }
         running_.clear();

@@ -155,6 +155,7 @@ private:
     bool active_in_hierarchy_ = false;  // becomes true when the engine brings it into the scene
     bool in_scene_ = false;             // part of a live scene (the engine runs its lifecycle)
     bool destroy_pending_ = false;
+    bool destroyed_ = false;            // its destroyed steps have run
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -72,13 +72,25 @@ public:
     auto end() { return items_.end(); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
-    void push_back(T item) { items_.push_back(std::move(item)); }
+    void push_back(T item) {
+        items_.push_back(std::move(item));
+        stamp(items_.back());
+    }
     void clear() { items_.clear(); }
     std::vector<T>& items() { return items_; }
     const std::vector<T>& items() const { return items_; }
-    void set_field_name(const char* name) { field_ = name; }
+    /// Names the field in errors; entries that are references take the name too, so an empty
+    /// entry is reported as this field.
+    void set_field_name(const char* name) {
+        field_ = name;
+        for (auto& item : items_) stamp(item);
+    }
+    const char* field_name() const { return field_; }
 
 private:
+    void stamp(T& item) const {
+        if constexpr (requires(T& x) { x.set_field_name(""); }) item.set_field_name(field_);
+    }
     std::size_t checked_index(int i) const {
         if (i < 0) detail::throw_bad_index(field_, i, items_.size());
         return static_cast<std::size_t>(i);

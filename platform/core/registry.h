@@ -190,8 +190,8 @@ struct FieldTraits<SceneList<T>> {
             if (!err.empty()) return "element " + std::to_string(i) + ": " + err;
             result.push_back(std::move(item));
         }
-        result.set_field_name(nullptr);
         out.items() = std::move(result.items());
+        out.set_field_name(out.field_name());  // the new entries report errors as this field
         return {};
     }
     static Value to(const SceneList<T>& l) {

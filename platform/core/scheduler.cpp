@@ -39,7 +39,7 @@ SequenceId Scheduler::start(Component& owner, Sequence seq, double game_now, dou
     }
     Slot& s = slots_[slot];
     s.handle = h;
-    s.owner = &owner;
+    s.owner = Weak<Component>(&owner);
     s.in_use = true;
     s.stop_requested = false;
     h.promise().scheduler = this;
@@ -52,10 +52,16 @@ SequenceId Scheduler::start(Component& owner, Sequence seq, double game_now, dou
 }
 
 void Scheduler::step(std::uint32_t slot, double game_now, double real_now) {
+    if (!slots_[slot].owner) {  // its owner died without ending it: end it, never resume
+        release(slot);
+        return;
+    }
     slots_[slot].running_now = true;
     Sequence::Handle h = slots_[slot].handle;
     h.promise().wait = Sequence::Wait::None;
+    ++busy_;
     h.resume();
+    --busy_;
     // The step may have started other sequences: look the slot up again.
     Slot& s = slots_[slot];
     s.running_now = false;
@@ -63,10 +69,10 @@ void Scheduler::step(std::uint32_t slot, double game_now, double real_now) {
     if (p.error) {
         std::string msg = message_of(p.error);
         p.error = nullptr;
-        Component* owner = s.owner;
+        Component* owner = s.owner.get();
         const bool stopping = s.stop_requested;
         release(slot);
-        if (owner && !stopping) sink_(*owner, msg);
+        if (owner && !stopping) sink_(*owner, "sequence", msg);
         return;
     }
     if (h.done() || s.stop_requested || p.wait == Sequence::Wait::None) {
@@ -80,13 +86,15 @@ void Scheduler::park(std::uint32_t slot, double game_now, double real_now) {
     Slot& s = slots_[slot];
     const auto& p = s.handle.promise();
     Waiting w{0, order_++, frame_, slot, s.generation};
+    // A negative or NaN wait ends at the next frame; NaN would also break the heap's order.
+    const double seconds = p.wait_seconds >= 0 ? p.wait_seconds : 0;
     switch (p.wait) {
         case Sequence::Wait::GameTime:
-            w.due = game_now + p.wait_seconds;
+            w.due = game_now + seconds;
             game_waits_.push(w);
             break;
         case Sequence::Wait::RealTime:
-            w.due = real_now + p.wait_seconds;
+            w.due = real_now + seconds;
             real_waits_.push(w);
             break;
         case Sequence::Wait::NextFrame:
@@ -99,8 +107,8 @@ void Scheduler::park(std::uint32_t slot, double game_now, double real_now) {
 void Scheduler::release(std::uint32_t slot) {
     Slot& s = slots_[slot];
     if (!s.in_use) return;
-    if (s.owner) {
-        auto& ids = s.owner->sequences_;
+    if (Component* owner = s.owner.get()) {
+        auto& ids = owner->sequences_;
         const SequenceId id{slot, s.generation};
         ids.erase(std::remove_if(ids.begin(), ids.end(),
                                  [&](const SequenceId& x) {
@@ -110,13 +118,17 @@ void Scheduler::release(std::uint32_t slot) {
     }
     Sequence::Handle h = s.handle;
     s.handle = {};
-    s.owner = nullptr;
+    s.owner.reset();
     s.in_use = false;
     s.stop_requested = false;
     if (++s.generation == 0) s.generation = 1;
     free_.push_back(slot);
     --live_count_;
-    if (h) h.destroy();  // last: the frame's destructors may start or stop other sequences
+    if (h) {  // last: the frame's destructors may start or stop other sequences
+        ++busy_;
+        h.destroy();
+        --busy_;
+    }
 }
 
 void Scheduler::stop(SequenceId id) {
@@ -136,6 +148,7 @@ bool Scheduler::running(SequenceId id) const {
 }
 
 void Scheduler::defer(Component& owner, const OpInfo& op, double due) {
+    if (!(due >= 0)) due = 0;  // NaN would break the heap's order
     deferred_.push({due, order_++, frame_, Weak<Component>(&owner), &op});
 }
 
@@ -184,20 +197,27 @@ void Scheduler::run_due(double game_now, double real_now) {
             continue;
         }
         Component* owner = d.owner.get();
-        if (!owner) continue;
+        // Destroying the owner drops its calls, from the moment destruction was asked for.
+        if (!owner || owner->game_object().destroy_pending()) continue;
+        ++busy_;
         try {
             d.op->invoke(*owner, Value());
         } catch (const std::exception& e) {
-            if (d.owner) sink_(*owner, "deferred " + d.op->name + ": " + e.what());
+            if (d.owner) sink_(*owner, "deferred " + d.op->name, e.what());
+        } catch (...) {
+            if (d.owner) sink_(*owner, "deferred " + d.op->name, "unknown error");
         }
+        --busy_;
     }
     for (auto& d : deferred_held_back_) deferred_.push(d);
     deferred_held_back_.clear();
 }
 
 void Scheduler::stop_everything() {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].in_use) release(i);
+    // A frame's cleanup may start another sequence: repeat until nothing runs.
+    for (int pass = 0; pass < 4 && live_count_ > 0; ++pass)
+        for (std::uint32_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].in_use) release(i);
     while (!deferred_.empty()) deferred_.pop();
     next_frame_.clear();
     game_waits_ = {};

@@ -19,8 +19,8 @@ struct OpInfo;
 
 class Scheduler {
 public:
-    /// Reports an error a sequence step or deferred call ended with: (owner, message).
-    using ErrorSink = std::function<void(Component&, const std::string&)>;
+    /// Reports an error a sequence step or deferred call ended with: (owner, step, message).
+    using ErrorSink = std::function<void(Component&, const std::string&, const std::string&)>;
     explicit Scheduler(ErrorSink sink) : sink_(std::move(sink)) {}
     ~Scheduler();
 
@@ -45,10 +45,13 @@ public:
     /// Ends every sequence (engine shutdown).
     void stop_everything();
 
+    /// True while a sequence step or a sequence frame's cleanup is running game code.
+    bool busy() const { return busy_ > 0; }
+
 private:
     struct Slot {
         Sequence::Handle handle;
-        Component* owner = nullptr;
+        Weak<Component> owner;  // a dead owner's sequence is ended, never resumed
         std::uint32_t generation = 1;
         bool in_use = false;
         bool running_now = false;  // its step is executing: stop() defers the destruction
@@ -90,6 +93,7 @@ private:
     std::vector<Deferred> deferred_held_back_;
     std::uint64_t order_ = 0;
     std::uint64_t frame_ = 0;
+    int busy_ = 0;
 };
 
 }  // namespace fb
