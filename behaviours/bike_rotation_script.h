@@ -11,7 +11,7 @@
 namespace fb {
 
 class BikeRotationScript : public Behaviour {
-public:
+  public:
     // Scene settings (angles in degrees).
     Ref<GameObject> target;  ///< the object orbited; nothing moves while unset
     bool autoRotateOn = false;

@@ -36,7 +36,9 @@ Sequence Rotator::DelayedTurn() {
 
 void rotate::describe(ClassBuilder<rotate>&) {}
 
-void rotate::update() { transform().rotate(Vec3(0, 0, 1), 3.0f, Transform::Space::Self); }
+void rotate::update() {
+    transform().rotate(Vec3(0, 0, 1), 3.0f, Transform::Space::Self);
+}
 
 void Movement::describe(ClassBuilder<Movement>& c) {
     c.field("movementVector", &Movement::movementVector);

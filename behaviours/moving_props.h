@@ -11,7 +11,7 @@
 namespace fb {
 
 class Rotator : public Behaviour {
-public:
+  public:
     float speed = 0;  ///< degrees per second
     bool ForwardX = false, ForwardY = false, ForwardZ = false;
     bool ReverseX = false, ReverseY = false, ReverseZ = false;
@@ -19,20 +19,20 @@ public:
     void update() override;
     static void describe(ClassBuilder<Rotator>& c);
 
-private:
+  private:
     /// 1.8 s of real time later, one turn about the world X axis by this frame's step.
     Sequence DelayedTurn();
 };
 
 /// Spins 3 degrees about its own Z axis every frame, whatever the frame length.
 class rotate : public Behaviour {
-public:
+  public:
     void update() override;
     static void describe(ClassBuilder<rotate>& c);
 };
 
 class Movement : public Behaviour {
-public:
+  public:
     Vec3 movementVector{0, 0, 0};  ///< world units per second
 
     void update() override;

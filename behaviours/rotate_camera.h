@@ -8,13 +8,13 @@
 namespace fb {
 
 class RotateCamera : public Behaviour {
-public:
+  public:
     float MouseRotateSpeed = 80;  ///< degrees per second per unit of pointer axis
 
     void update() override;
     static void describe(ClassBuilder<RotateCamera>& c);
 
-private:
+  private:
     bool reported_missing_camera_ = false;
 };
 

@@ -4,7 +4,9 @@
 
 namespace fb {
 
-void River::describe(ClassBuilder<River>& c) { c.field("scrollSpeed", &River::scrollSpeed); }
+void River::describe(ClassBuilder<River>& c) {
+    c.field("scrollSpeed", &River::scrollSpeed);
+}
 
 void River::start() {
     rend = game_object().get_component<media::MeshRenderer>();
@@ -21,7 +23,9 @@ void rotaionimage::describe(ClassBuilder<rotaionimage>& c) {
     c.field("rend1", &rotaionimage::rend1);
 }
 
-void rotaionimage::start() { rend1 = game_object().get_component<media::MeshRenderer>(); }
+void rotaionimage::start() {
+    rend1 = game_object().get_component<media::MeshRenderer>();
+}
 
 void rotaionimage::update() {
     const float t = static_cast<float>(engine().time());

@@ -13,19 +13,19 @@
 namespace fb {
 
 class River : public Behaviour {
-public:
+  public:
     float scrollSpeed = 0;
 
     void start() override;
     void update() override;
     static void describe(ClassBuilder<River>& c);
 
-private:
+  private:
     Ref<media::MeshRenderer> rend;
 };
 
 class rotaionimage : public Behaviour {
-public:
+  public:
     float scrollSpeed = 1.1f;
     Ref<media::MeshRenderer> rend1;  ///< replaced at start by the object's own renderer
 
@@ -35,7 +35,7 @@ public:
 };
 
 class Animationtexture : public Behaviour {
-public:
+  public:
     Vec2 Animationspeed{-0.5f, 0};
     Vec2 uvOffset{0, 0};
 
