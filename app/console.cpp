@@ -226,21 +226,16 @@ const ClassInfo& described_class(std::string_view name) {
 
 Component& component_of(GameObject& o, std::string_view class_name) {
     described_class(class_name);
-    for (const auto& c : o.components())
-        if (c->class_name() == class_name) return *c;
+    if (Component* c = o.find_component(class_name)) return *c;
     throw CommandError("object " + in_quotes(o.path()) + " has no " + std::string(class_name) +
                        " component");
 }
 
-std::string names_of_fields(const ClassInfo& info) {
+// "a, b, c" from the names of a class's fields or operations, for error messages.
+template <class Described>
+std::string names_of(const std::vector<Described>& items) {
     std::string out;
-    for (const auto& f : info.fields) out += (out.empty() ? "" : ", ") + f.name;
-    return out.empty() ? "none" : out;
-}
-
-std::string names_of_ops(const ClassInfo& info) {
-    std::string out;
-    for (const auto& op : info.ops) out += (out.empty() ? "" : ", ") + op.name;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item.name;
     return out.empty() ? "none" : out;
 }
 
@@ -251,7 +246,7 @@ json read_field(Engine& e, std::string_view path, std::string_view class_name,
     const FieldInfo* field = info.find_field(field_name);
     if (!field)
         throw CommandError("class " + std::string(class_name) + " has no field " +
-                           in_quotes(field_name) + " (fields: " + names_of_fields(info) + ")");
+                           in_quotes(field_name) + " (fields: " + names_of(info.fields) + ")");
     return value_json(field->read(c), field->type.kind);
 }
 
@@ -277,16 +272,6 @@ Key key_named(const std::string& name) {
 Vec2 screen_size(Engine& e) {
     return {static_cast<float>(e.device().screen_width),
             static_cast<float>(e.device().screen_height)};
-}
-
-std::string first_error_since(const Engine& e, std::uint64_t serial, std::string fallback) {
-    for (const auto& line : e.log().since(serial))
-        if (line.level == Log::Level::Error) return line.text;
-    return fallback;
-}
-
-bool log_has(const Engine& e, std::string_view text) {
-    return e.log().contains(text);
 }
 
 // --- The commands -----------------------------------------------------------------------------
@@ -324,9 +309,10 @@ Reply cmd_load(Console& c, const Args& a) {
                           !(e.scene_source() && e.scene_source()->has_scene(scene));
     const bool loaded =
         by_index ? e.load_scene(static_cast<int>(a.integer(0, 0, 1 << 20))) : e.load_scene(scene);
-    if (!loaded)
-        throw CommandError(
-            first_error_since(e, serial, "cannot load scene " + in_quotes(a.word(0))));
+    if (!loaded) {
+        const Log::Entry* why = e.log().first_error_since(serial);
+        throw CommandError(why ? why->text : "cannot load scene " + in_quotes(a.word(0)));
+    }
     return value(scene_json(e));
 }
 
@@ -471,7 +457,7 @@ Reply cmd_field(Console& c, const Args& a) {
 }
 
 // The argument text of `call`, converted to what the operation takes.
-Value op_argument(Engine& e, const OpInfo& op, const Args& a) {
+Value op_argument(const OpInfo& op, const Args& a) {
     const bool given = a.count() > 3;
     if (op.arg == ArgKind::None) {
         if (given) throw CommandError("operation " + op.name + " takes no argument");
@@ -496,11 +482,6 @@ Value op_argument(Engine& e, const OpInfo& op, const Args& a) {
         case ArgKind::Text:
             raw = Value(a.rest(3));
             break;
-        case ArgKind::Object: {
-            const std::string path = a.rest(3);
-            raw = Value(Value::ObjectRef{path == "null" ? nullptr : &object_at(e, path)});
-            break;
-        }
         case ArgKind::None:
             break;
     }
@@ -521,8 +502,8 @@ Reply cmd_call(Console& c, const Args& a) {
     const OpInfo* op = info.find_op(a.word(2));
     if (!op)
         throw CommandError("class " + a.word(1) + " has no operation " + in_quotes(a.word(2)) +
-                           " (operations: " + names_of_ops(info) + ")");
-    const Value arg = op_argument(e, *op, a);
+                           " (operations: " + names_of(info.ops) + ")");
+    const Value arg = op_argument(*op, a);
     LiveObject& target = component ? static_cast<LiveObject&>(*component) : o;
     try {
         op->invoke(target, arg);
@@ -661,7 +642,7 @@ Reply cmd_assert_field(Console& c, const Args& a) {
 
 Reply cmd_assert_log(Console& c, const Args& a) {
     a.expect(1, SIZE_MAX);
-    if (!log_has(c.engine(), a.rest(0)))
+    if (!c.engine().log().contains(a.rest(0)))
         fail_assert("assert-log: no log line contains " + in_quotes(a.rest(0)));
     return nothing();
 }

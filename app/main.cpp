@@ -58,13 +58,8 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
     const auto serial = engine.log().next_serial();
     const bool loaded = scene.empty() ? engine.load_scene(0) : engine.load_scene(scene);
     if (loaded) return true;
-    std::string why = "the first scene could not be loaded";
-    for (const auto& line : engine.log().since(serial))
-        if (line.level == fb::Log::Level::Error) {
-            why = line.text;
-            break;
-        }
-    std::cerr << "farebox: " << why << '\n';
+    const fb::Log::Entry* why = engine.log().first_error_since(serial);
+    std::cerr << "farebox: " << (why ? why->text : "the first scene could not be loaded") << '\n';
     return false;
 }
 

@@ -1,14 +1,14 @@
 #include "behaviours/register.h"
 
+#include "behaviours/bike_rotation_script.h"
 #include "behaviours/canvas_setting.h"
 #include "behaviours/enable_disable_handler.h"
-#include "behaviours/show_fps.h"
-#include "behaviours/bike_rotation_script.h"
 #include "behaviours/moving_props.h"
 #include "behaviours/rotate_camera.h"
 #include "behaviours/scrolling_textures.h"
-#include "platform/media/register.h"
+#include "behaviours/show_fps.h"
 #include "platform/core/registry.h"
+#include "platform/media/register.h"
 #include "platform/ui/widgets.h"
 
 namespace fb {

@@ -37,9 +37,13 @@ void Animationtexture::describe(ClassBuilder<Animationtexture>& c) {
     c.field("uvOffset", &Animationtexture::uvOffset);
 }
 
+void Animationtexture::start() {
+    renderer_ = game_object().get_component<media::MeshRenderer>();
+}
+
 void Animationtexture::late_update() {
     uvOffset += Animationspeed * engine().delta_time();
-    auto* renderer = game_object().get_component<media::MeshRenderer>();
+    media::MeshRenderer* renderer = renderer_.get();
     if (!renderer) throw SceneConfigError("Animationtexture needs a MeshRenderer on its object");
     if (renderer->enabled()) renderer->set_texture_offset("_MainTex", uvOffset);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -39,8 +40,12 @@ class Animationtexture : public Behaviour {
     Vec2 Animationspeed{-0.5f, 0};
     Vec2 uvOffset{0, 0};
 
+    void start() override;
     void late_update() override;
     static void describe(ClassBuilder<Animationtexture>& c);
+
+  private:
+    Weak<media::MeshRenderer> renderer_;  // the object's own, fetched once at start
 };
 
 }  // namespace fb

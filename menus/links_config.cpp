@@ -1,10 +1,8 @@
 // Reading the links file: the one translation unit of menus/ that includes nlohmann-json.
 #include "menus/links_config.h"
 
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -16,42 +14,22 @@ namespace {
 
 using nlohmann::json;
 
+bool is_ascii_alnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 bool is_package_id(std::string_view id) {
     if (id.empty() || id.front() == '.' || id.back() == '.' || id.find('.') == id.npos)
         return false;
-    for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '.' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// A host name with an optional port: letters, digits, '-' and '.', then ":digits".
-bool is_host(std::string_view host) {
-    const auto colon = host.find(':');
-    const std::string_view name = host.substr(0, colon);
-    if (name.empty() || name.front() == '.' || name.front() == '-') return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    if (colon == std::string_view::npos) return true;
-    const std::string_view port = host.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    for (char c : port)
-        if (c < '0' || c > '9') return false;
+    for (char c : id)
+        if (!is_ascii_alnum(c) && c != '.' && c != '_') return false;
     return true;
 }
 
 bool is_operation_name(std::string_view name) {
     if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
-    for (char c : name) {
-        const bool ok =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
+    for (char c : name)
+        if (!is_ascii_alnum(c) && c != '_') return false;
     return true;
 }
 
@@ -90,8 +68,8 @@ std::string encode_query_value(std::string_view value) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : value) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool plain =
+            is_ascii_alnum(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -133,7 +111,7 @@ LinksConfig parse_links_config(std::string_view json_text, std::string_view file
     c.developer_name = r.text("developerName");
     c.other_game_package_id = r.package("otherGamePackageId");
     c.store_host = r.text("storeHost");
-    if (!is_host(c.store_host))
+    if (!os::host_refusal(c.store_host).empty())
         r.fail("storeHost", "is not a host name like store.example: " + c.store_host);
     if (doc.contains("storeAddressPrefixes")) {
         if (!doc["storeAddressPrefixes"].is_array())
@@ -171,11 +149,10 @@ LinksConfig parse_links_config(std::string_view json_text, std::string_view file
 }
 
 LinksConfig load_links_config(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ConfigError("cannot read the links file " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_links_config(text.str(), path.string());
+    std::string text;
+    if (!media::read_file(path, text))
+        throw ConfigError("cannot read the links file " + path.string());
+    return parse_links_config(text, path.string());
 }
 
 std::filesystem::path default_links_path() {

@@ -1,11 +1,13 @@
 #include "state/saved_keys.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace fb::state {
 namespace {
 
-std::string numbered_key(std::string_view base, int n) {
+// In 64 bits: owned_bus_key adds one to an int index, which must not overflow.
+std::string numbered_key(std::string_view base, int64_t n) {
     if (n < 0) throw std::out_of_range(std::string(base) + " index " + std::to_string(n));
     return std::string(base) + std::to_string(n);
 }
@@ -22,7 +24,7 @@ std::string player_key(int n) {
 
 std::string owned_bus_key(int bus_index) {
     if (bus_index < 0) throw std::out_of_range("bus index " + std::to_string(bus_index));
-    return player_key(bus_index + 1);
+    return numbered_key("Player", int64_t{bus_index} + 1);
 }
 
 }  // namespace fb::state

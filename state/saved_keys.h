@@ -30,7 +30,8 @@ std::string level_key(int n);
 // Prefer owned_bus_key. Throws std::out_of_range for a negative n.
 std::string player_key(int n);
 
-// The ownership key of the 0-based bus index: player_key(bus_index + 1).
+// The ownership key of the 0-based bus index: "Player<bus_index + 1>", as player_key gives.
+// Throws std::out_of_range for a negative index.
 std::string owned_bus_key(int bus_index);
 
 }  // namespace fb::state

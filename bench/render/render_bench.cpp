@@ -1,15 +1,19 @@
 // Frame time of the menu scene at 1280×720 on the software renderer (llvmpipe through SDL's
 // offscreen driver), beside a clear-only frame on the same machine. Each frame ends with
-// glFinish, so the time is the whole frame's drawing, not just its submission.
+// glFinish, so the time is the whole frame's drawing, not just its submission. The menu frame
+// also counts its heap allocations (an unchanged frame should make none in the renderer); the
+// layout alone is counted beside it, since the renderer computes one every frame.
 //
 //   SDL_VIDEODRIVER=offscreen ./render_bench
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "allocation_counter.h"
 #include "app/classes.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
@@ -19,6 +23,7 @@
 #include "platform/render/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 #include "state/saved_keys.h"
 
@@ -114,13 +119,39 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+MenuGame& menu() {
+    static MenuGame game;
+    return game;
+}
+
+/// Heap allocations per iteration of the loop `run` makes over `state`.
+template <class Run>
+void count_allocations(benchmark::State& state, Run&& run) {
+    const std::uint64_t before = heap_allocations();
+    run();
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(heap_allocations() - before), benchmark::Counter::kAvgIterations);
+}
+
 void BM_MenuFrame(benchmark::State& state) {
     auto* r = renderer();
     if (!r) return state.SkipWithError("no GL context");
-    static MenuGame game;
-    for (auto _ : state) r->draw_and_finish(game.engine, kW, kH);
+    MenuGame& game = menu();
+    r->draw_and_finish(game.engine, kW, kH);  // uploads meshes, textures and glyph atlases
+    count_allocations(state, [&] {
+        for (auto _ : state) r->draw_and_finish(game.engine, kW, kH);
+    });
     state.SetLabel("1280x720, " + game.label);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_MenuLayoutOnly(benchmark::State& state) {
+    MenuGame& game = menu();
+    count_allocations(state, [&] {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(fb::ui::Layout::compute(game.engine, {kW, kH}));
+    });
+}
+BENCHMARK(BM_MenuLayoutOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

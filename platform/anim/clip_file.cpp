@@ -1,11 +1,9 @@
 // The JSON side of clips and controllers: parsing and loading files. The one translation unit
 // of platform/anim that includes nlohmann-json.
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/clip.h"
+#include "platform/media/assets.h"
 
 namespace fb::anim {
 
@@ -41,15 +39,33 @@ json parse_json(const std::string& what, std::string_view text) {
     }
 }
 
-std::string read_file(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path.string();
-        return {};
+// Clips and controllers load the same way: the cached one, else `folder`/<name>.json parsed
+// once and kept. Faults name the kind ("clip", "controller"), the name and the file.
+template <class T, class Parse>
+const T* find_or_load(std::map<std::string, std::unique_ptr<T>, std::less<>>& cache,
+                      const char* kind, std::string_view name, const std::filesystem::path& folder,
+                      Parse parse, std::string& error) {
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+    const std::string what = std::string(kind) + " \"" + std::string(name) + "\"";
+    if (std::string bad = check_asset_name(name); !bad.empty()) {
+        error = what + ": " + bad;
+        return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const auto path = folder / (std::string(name) + ".json");
+    std::string text;
+    if (!media::read_file(path, text)) {
+        error = "no " + what + " (cannot read " + path.string() + ")";
+        return nullptr;
+    }
+    try {
+        auto item = std::make_unique<T>(parse(std::string(name), text));
+        const T* found = item.get();
+        cache.emplace(std::string(name), std::move(item));
+        return found;
+    } catch (const ClipError& e) {
+        error = std::string(e.what()) + " in " + path.string();
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -152,49 +168,12 @@ Controller parse_controller(std::string name, std::string_view json_text) {
 }
 
 const Clip* ClipLibrary::find(std::string_view name, std::string& error) {
-    if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
-    if (std::string bad = check_asset_name(name); !bad.empty()) {
-        error = "clip \"" + std::string(name) + "\": " + bad;
-        return nullptr;
-    }
-    const auto path = directory() / (std::string(name) + ".json");
-    const std::string text = read_file(path, error);
-    if (!error.empty()) {
-        error = "no clip \"" + std::string(name) + "\" (" + error + ")";
-        return nullptr;
-    }
-    try {
-        auto clip = std::make_unique<Clip>(parse_clip(std::string(name), text));
-        const Clip* found = clip.get();
-        clips_.emplace(std::string(name), std::move(clip));
-        return found;
-    } catch (const ClipError& e) {
-        error = std::string(e.what()) + " in " + path.string();
-        return nullptr;
-    }
+    return find_or_load(clips_, "clip", name, directory(), parse_clip, error);
 }
 
 const Controller* ClipLibrary::find_controller(std::string_view name, std::string& error) {
-    if (auto it = controllers_.find(name); it != controllers_.end()) return it->second.get();
-    if (std::string bad = check_asset_name(name); !bad.empty()) {
-        error = "controller \"" + std::string(name) + "\": " + bad;
-        return nullptr;
-    }
-    const auto path = directory() / "controllers" / (std::string(name) + ".json");
-    const std::string text = read_file(path, error);
-    if (!error.empty()) {
-        error = "no controller \"" + std::string(name) + "\" (" + error + ")";
-        return nullptr;
-    }
-    try {
-        auto c = std::make_unique<Controller>(parse_controller(std::string(name), text));
-        const Controller* found = c.get();
-        controllers_.emplace(std::string(name), std::move(c));
-        return found;
-    } catch (const ClipError& e) {
-        error = std::string(e.what()) + " in " + path.string();
-        return nullptr;
-    }
+    return find_or_load(controllers_, "controller", name, directory() / "controllers",
+                        parse_controller, error);
 }
 
 }  // namespace fb::anim

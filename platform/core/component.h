@@ -17,7 +17,7 @@ namespace fb {
 struct ClassInfo;
 
 class Component : public LiveObject {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& game_object() const { return *owner_; }
@@ -48,15 +48,15 @@ public:
     virtual bool ticks() const { return false; }
 
     // Lifecycle steps, in the order the engine calls them.
-    virtual void awake() {}       ///< creation, once, when first active in hierarchy
-    virtual void on_enable() {}   ///< every time it becomes active and enabled
-    virtual void start() {}       ///< once, before its first frame
-    virtual void update() {}      ///< every frame
-    virtual void late_update() {} ///< every frame, after all updates and sequences
-    virtual void on_disable() {}  ///< every time it stops being active and enabled
-    virtual void on_destroy() {}  ///< once, when destroyed (if it was ever created)
+    virtual void awake() {}        ///< creation, once, when first active in hierarchy
+    virtual void on_enable() {}    ///< every time it becomes active and enabled
+    virtual void start() {}        ///< once, before its first frame
+    virtual void update() {}       ///< every frame
+    virtual void late_update() {}  ///< every frame, after all updates and sequences
+    virtual void on_disable() {}   ///< every time it stops being active and enabled
+    virtual void on_destroy() {}   ///< once, when destroyed (if it was ever created)
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class Scheduler;
@@ -66,7 +66,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;          // active and enabled: its became-inactive step is owed
+    bool live_ = false;  // active and enabled: its became-inactive step is owed
     bool start_queued_ = false;
     std::size_t live_index_ = 0;  // its place in the engine's list of ticking components
     std::vector<SequenceId> sequences_;
@@ -74,7 +74,7 @@ private:
 
 /// A game script: a component whose per-frame steps the engine calls.
 class Behaviour : public Component {
-public:
+  public:
     bool ticks() const override { return true; }
 };
 

@@ -17,10 +17,11 @@ Engine::~Engine() {
     shutting_down_ = true;
     switching_ = true;
     unload_scene_objects();
-    auto kept = std::move(kept_roots_);
-    kept_roots_.clear();
-    for (auto& root : kept) run_destroy_steps(*root);
-    kept.clear();
+    {
+        auto kept = std::move(kept_roots_);
+        kept_roots_.clear();
+        for (auto& root : kept) run_destroy_steps(*root);
+    }
     // Whatever the last steps made is freed without running.
     scene_roots_.clear();
     kept_roots_.clear();
@@ -240,8 +241,8 @@ void Engine::adopt(std::vector<std::unique_ptr<GameObject>> roots) {
 
 std::unique_ptr<GameObject> Engine::release_root(GameObject& object) {
     for (auto* list : {&scene_roots_, &kept_roots_}) {
-        auto it = std::find_if(list->begin(), list->end(),
-                               [&](auto& r) { return r.get() == &object; });
+        auto it =
+            std::find_if(list->begin(), list->end(), [&](auto& r) { return r.get() == &object; });
         if (it != list->end()) {
             auto out = std::move(*it);
             list->erase(it);
@@ -351,14 +352,46 @@ void visit(GameObject& o, bool only_active, const std::function<void(GameObject&
     fn(o);
     for (std::size_t i = 0; i < o.children().size(); ++i) visit(*o.children()[i], only_active, fn);
 }
+
+/// Visits the first `count` roots of `roots` by index, without copying the list (the renderer
+/// and the mixer visit every frame): the roots there when the visit began, as a copy would
+/// give, and never one past an end that shrank meanwhile.
+void visit_roots(const std::vector<std::unique_ptr<GameObject>>& roots, std::size_t count,
+                 bool only_active, const std::function<void(GameObject&)>& fn) {
+    for (std::size_t i = 0; i < count && i < roots.size(); ++i) visit(*roots[i], only_active, fn);
+}
 }  // namespace
 
 void Engine::visit_active(const std::function<void(GameObject&)>& fn) const {
-    for (GameObject* r : roots()) visit(*r, true, fn);
+    const std::size_t scene = scene_roots_.size(), kept = kept_roots_.size();
+    visit_roots(scene_roots_, scene, true, fn);
+    visit_roots(kept_roots_, kept, true, fn);
 }
 
 void Engine::visit_all(const std::function<void(GameObject&)>& fn) const {
-    for (GameObject* r : roots()) visit(*r, false, fn);
+    const std::size_t scene = scene_roots_.size(), kept = kept_roots_.size();
+    visit_roots(scene_roots_, scene, false, fn);
+    visit_roots(kept_roots_, kept, false, fn);
+}
+
+namespace {
+Component* first_enabled_below(GameObject& o, const std::function<bool(const Component&)>& accept) {
+    if (!o.active_in_hierarchy()) return nullptr;
+    for (const auto& c : o.components())
+        if (c->enabled() && accept(*c)) return c.get();
+    for (const auto& child : o.children())
+        if (Component* found = first_enabled_below(*child, accept)) return found;
+    return nullptr;
+}
+}  // namespace
+
+Component* Engine::find_enabled_component(
+    const std::function<bool(const Component&)>& accept) const {
+    // Lights and render settings are looked up every frame: stop at the first one.
+    for (const auto* list : {&scene_roots_, &kept_roots_})
+        for (const auto& root : *list)
+            if (Component* found = first_enabled_below(*root, accept)) return found;
+    return nullptr;
 }
 
 // --- Scenes ---------------------------------------------------------------------------------
@@ -376,7 +409,8 @@ std::optional<PreparedScene> Engine::build_scene(std::string_view name) {
         scene.reset();
         error = "scene \"" + std::string(name) + "\" failed to load: " + e.what();
     }
-    if (!scene) log_.error(error.empty() ? "scene \"" + std::string(name) + "\" failed to load" : error);
+    if (!scene)
+        log_.error(error.empty() ? "scene \"" + std::string(name) + "\" failed to load" : error);
     return scene;
 }
 
@@ -414,7 +448,6 @@ std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
     }
     auto load = std::make_shared<AsyncLoad>();
     load->name_ = std::string(name);
-    load->allow_scene_activation = true;
     async_loads_.push_back(load);
     return load;
 }

@@ -34,7 +34,7 @@ struct PreparedScene {
 
 /// Where scenes come from (scene files of assets/, or code in tests).
 class SceneSource {
-public:
+  public:
     virtual ~SceneSource() = default;
     /// Build index of a scene name, or -1 when the build has no such scene.
     virtual int index_of(std::string_view name) const = 0;
@@ -50,7 +50,7 @@ public:
 
 /// A background scene load. Progress stops at 0.9 until activation is allowed.
 class AsyncLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
     /// The scene could not be built (the error is in the log); it will never be done.
@@ -58,7 +58,7 @@ public:
     bool allow_scene_activation = true;
     const std::string& scene_name() const { return name_; }
 
-private:
+  private:
     friend class Engine;
     std::string name_;
     float progress_ = 0;
@@ -79,7 +79,7 @@ struct DeviceFacts {
 enum class SleepTimeout { SystemSetting, NeverSleep };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -127,21 +127,14 @@ public:
     /// The first active, enabled component of class T in the scene or the kept objects.
     template <class T>
     T* find_object_of_type() const {
-        T* found = nullptr;
-        visit_active([&](GameObject& o) {
-            if (found) return;
-            for (auto& c : o.components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) {
-                    found = t;
-                    return;
-                }
-        });
-        return found;
+        return static_cast<T*>(find_enabled_component(
+            [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
     }
     /// An object by path from the roots of the scene or the kept objects: "Canvas/Home/Play".
     GameObject* find(std::string_view path) const;
     /// Every root: the current scene's, then the kept ones.
     std::vector<GameObject*> roots() const;
+    /// Calls `fn` on every object active in hierarchy / on every object, parents first.
     void visit_active(const std::function<void(GameObject&)>& fn) const;
     void visit_all(const std::function<void(GameObject&)>& fn) const;
     /// Components that are active and enabled (those whose frame steps run).
@@ -220,7 +213,9 @@ public:
     std::unique_ptr<GameObject> release_root(GameObject& object);
     void add_root(std::unique_ptr<GameObject> object);
 
-private:
+  private:
+    /// The first enabled component of an active object that `accept` takes, walking no further.
+    Component* find_enabled_component(const std::function<bool(const Component&)>& accept) const;
     void add_live(Component& c);
     void remove_live(Component& c);
     void compact_ticking();

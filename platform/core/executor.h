@@ -1,5 +1,6 @@
-// The main-thread executor: other threads (the ads and analytics services) post work here;
-// the engine runs it at the start of a later frame, never inside the posting thread.
+// The main-thread executor, owned by the Engine: other threads (the ads and analytics services)
+// post work here; the engine runs it at the start of a later frame, never inside the posting
+// thread.
 #pragma once
 
 #include <exception>
@@ -10,7 +11,7 @@
 namespace fb {
 
 class MainThreadExecutor {
-public:
+  public:
     /// Safe from any thread.
     void post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
@@ -40,7 +41,7 @@ public:
         return queue_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_, running_;
 };

@@ -8,7 +8,7 @@ namespace fb {
 
 /// Base of everything a scene owns (objects and components): carries the life token.
 class LiveObject {
-public:
+  public:
     LiveObject() = default;
     LiveObject(const LiveObject&) = delete;
     LiveObject& operator=(const LiveObject&) = delete;
@@ -17,17 +17,17 @@ public:
     /// The token handles watch; reset when the object dies.
     const std::shared_ptr<const LiveObject*>& life() const { return life_; }
 
-protected:
+  protected:
     void end_life() { life_.reset(); }
 
-private:
+  private:
     std::shared_ptr<const LiveObject*> life_ = std::make_shared<const LiveObject*>(this);
 };
 
 /// A handle that may outlive its object. Test it (`if (h)`) before use, after every co_await too.
 template <class T>
 class Weak {
-public:
+  public:
     Weak() = default;
     Weak(std::nullptr_t) {}
     Weak(T* object) : ptr_(object) {
@@ -44,7 +44,7 @@ public:
     bool same(const T* other) const { return get() == other; }
     const std::weak_ptr<const LiveObject*>& life_token() const { return life_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const LiveObject*> life_;
 };

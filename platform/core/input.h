@@ -21,7 +21,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     /// "Mouse X" / "Mouse Y": pointer movement this frame (in the units of a desktop mouse axis:
     /// pixels × 0.1). Any other name reads 0.
     float axis(std::string_view name) const;
@@ -45,7 +45,7 @@ public:
     /// Called by the engine after each frame: clears the one-frame edges and motion.
     void end_frame();
 
-private:
+  private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::array<bool, kKeys> held_{}, down_{}, up_{};

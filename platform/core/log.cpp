@@ -23,9 +23,15 @@ void Log::add(Level level, std::string_view text) {
     if (echo_) {
         auto& l = stderr_logger();
         switch (level) {
-            case Level::Debug: l.debug("{}", text); break;
-            case Level::Warning: l.warn("{}", text); break;
-            case Level::Error: l.error("{}", text); break;
+            case Level::Debug:
+                l.debug("{}", text);
+                break;
+            case Level::Warning:
+                l.warn("{}", text);
+                break;
+            case Level::Error:
+                l.error("{}", text);
+                break;
         }
     }
 }
@@ -43,6 +49,12 @@ bool Log::contains(std::string_view text) const {
     return false;
 }
 
+const Log::Entry* Log::first_error_since(std::uint64_t serial) const {
+    for (const auto& e : entries_)
+        if (e.serial >= serial && e.level == Level::Error) return &e;
+    return nullptr;
+}
+
 std::size_t Log::count_errors() const {
     std::size_t n = 0;
     for (const auto& e : entries_) n += e.level == Level::Error;
@@ -51,9 +63,12 @@ std::size_t Log::count_errors() const {
 
 const char* Log::level_name(Level level) {
     switch (level) {
-        case Level::Debug: return "debug";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
+        case Level::Debug:
+            return "debug";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
     }
     return "debug";
 }

@@ -11,7 +11,7 @@
 namespace fb {
 
 class Log {
-public:
+  public:
     enum class Level { Debug, Warning, Error };
     struct Entry {
         Level level;
@@ -35,14 +35,17 @@ public:
     /// Lines whose serial is at least `serial`.
     std::vector<Entry> since(std::uint64_t serial) const;
     std::uint64_t next_serial() const { return next_serial_; }
-    /// True when some kept line contains `text` (at `level`, or any level when unset).
+    /// True when some kept line, of any level, contains `text`.
     bool contains(std::string_view text) const;
+    /// The first kept error line whose serial is at least `serial`, or nullptr: why a call
+    /// that logs its failure (a scene load) failed. Valid until the next line is logged.
+    const Entry* first_error_since(std::uint64_t serial) const;
     std::size_t count_errors() const;
     void clear() { entries_.clear(); }
 
     static const char* level_name(Level level);
 
-private:
+  private:
     static constexpr std::size_t kCapacity = 20000;
     std::deque<Entry> entries_;
     std::uint64_t frame_ = 0;

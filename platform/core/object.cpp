@@ -11,8 +11,12 @@ namespace fb {
 
 // --- Transform --------------------------------------------------------------------------------
 
-Vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(Vec3 d) { local_rotation_ = quat_from_euler(d); }
+Vec3 Transform::local_euler_angles() const {
+    return euler_from_quat(local_rotation_);
+}
+void Transform::set_local_euler_angles(Vec3 d) {
+    local_rotation_ = quat_from_euler(d);
+}
 
 glm::mat4 Transform::local_matrix() const {
     glm::mat4 m = glm::mat4_cast(local_rotation_);
@@ -39,7 +43,9 @@ Quat Transform::rotation() const {
     return p ? p->transform().rotation() * local_rotation_ : local_rotation_;
 }
 
-Vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }
+Vec3 Transform::euler_angles() const {
+    return euler_from_quat(rotation());
+}
 
 void Transform::set_position(Vec3 world) {
     const GameObject* p = owner_.parent();
@@ -52,26 +58,29 @@ void Transform::set_position(Vec3 world) {
 
 void Transform::set_rotation(Quat world) {
     const GameObject* p = owner_.parent();
-    local_rotation_ =
-        glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
+    local_rotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * world : world);
 }
 
-void Transform::set_euler_angles(Vec3 d) { set_rotation(quat_from_euler(d)); }
+void Transform::set_euler_angles(Vec3 d) {
+    set_rotation(quat_from_euler(d));
+}
+
+namespace {
+// A turn about the object's own axes applies after its rotation; one about the world's, before.
+void turn(Transform& t, Quat q, Transform::Space space) {
+    if (space == Transform::Space::Self)
+        t.set_local_rotation(t.local_rotation() * q);
+    else
+        t.set_rotation(q * t.rotation());
+}
+}  // namespace
 
 void Transform::rotate(Vec3 euler, Space space) {
-    const Quat q = quat_from_euler(euler);
-    if (space == Space::Self)
-        local_rotation_ = glm::normalize(local_rotation_ * q);
-    else
-        set_rotation(q * rotation());
+    turn(*this, quat_from_euler(euler), space);
 }
 
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
-    const Quat q = quat_axis_angle(axis, degrees);
-    if (space == Space::Self)
-        local_rotation_ = glm::normalize(local_rotation_ * q);
-    else
-        set_rotation(q * rotation());
+    turn(*this, quat_axis_angle(axis, degrees), space);
 }
 
 void Transform::translate(Vec3 delta, Space space) {
@@ -86,13 +95,18 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-std::size_t Transform::child_count() const { return owner_.child_count(); }
+std::size_t Transform::child_count() const {
+    return owner_.child_count();
+}
 
-Transform& Transform::child(std::size_t index) const { return owner_.child(index).transform(); }
+Transform& Transform::child(std::size_t index) const {
+    return owner_.child(index).transform();
+}
 
 // --- GameObject -------------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     end_life();
@@ -128,6 +142,12 @@ GameObject& GameObject::child(std::size_t index) const {
                                "\" does not exist (" + std::to_string(children_.size()) +
                                " children)");
     return *children_[index];
+}
+
+Component* GameObject::find_component(std::string_view class_name) const {
+    for (const auto& c : components_)
+        if (c->class_info() && c->class_info()->name == class_name) return c.get();
+    return nullptr;
 }
 
 GameObject* GameObject::find_child(std::string_view name) const {
@@ -193,10 +213,7 @@ Component* GameObject::add_component(std::type_index type) {
 Component* GameObject::add_component(const ClassInfo& info) {
     auto c = ClassRegistry::global().create(info);
     if (!c) throw SceneConfigError("class " + info.name + " cannot be added as a component");
-    Component* raw = c.get();
-    attach_component(std::move(c));
-    if (in_scene_ && active_in_hierarchy_) engine_.component_became_active(*raw);
-    return raw;
+    return &add_component(std::move(c));
 }
 
 void GameObject::attach_component(std::unique_ptr<Component> c) {

@@ -21,7 +21,7 @@ struct ClassInfo;
 
 /// Position, rotation and scale of an object, relative to its parent.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& game_object() const { return owner_; }
@@ -60,7 +60,7 @@ public:
     /// The child at `index`; an index past the end is a scene-configuration error.
     Transform& child(std::size_t index) const;
 
-private:
+  private:
     GameObject& owner_;
     Vec3 local_position_{0, 0, 0};
     Quat local_rotation_{1, 0, 0, 0};
@@ -68,7 +68,7 @@ private:
 };
 
 class GameObject final : public LiveObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -122,6 +122,8 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
+    /// The first component whose described class is `class_name` ("Garaje"), or nullptr.
+    Component* find_component(std::string_view class_name) const;
     template <class T>
     T* get_component_in_children() const {
         if (auto* t = get_component<T>()) return t;
@@ -141,7 +143,7 @@ public:
     /// Marked by the engine once destruction has been requested.
     bool destroy_pending() const { return destroy_pending_; }
 
-private:
+  private:
     friend class Engine;
     friend class SceneBuilder;
     void attach_component(std::unique_ptr<Component> c);
@@ -155,7 +157,7 @@ private:
     bool active_in_hierarchy_ = false;  // becomes true when the engine brings it into the scene
     bool in_scene_ = false;             // part of a live scene (the engine runs its lifecycle)
     bool destroy_pending_ = false;
-    bool destroyed_ = false;            // its destroyed steps have run
+    bool destroyed_ = false;  // its destroyed steps have run
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -19,7 +19,7 @@ namespace detail {
 /// A reference set by the scene (or by code). `->` and `*` throw SceneConfigError when empty.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* object) : handle_(object) {}
 
@@ -39,7 +39,7 @@ public:
     /// Set by the class description so errors can name the field.
     void set_field_name(const char* name) { field_ = name; }
 
-private:
+  private:
     Weak<T> handle_;
     const char* field_ = nullptr;
 };
@@ -47,7 +47,7 @@ private:
 /// An array set by the scene. Indexing is checked.
 template <class T>
 class SceneList {
-public:
+  public:
     SceneList() = default;
     SceneList(std::initializer_list<T> items) : items_(items) {}
 
@@ -57,11 +57,13 @@ public:
     T& operator[](std::size_t i) { return at(i); }
     const T& operator[](std::size_t i) const { return at(i); }
     T& at(std::size_t i) {
-        if (i >= items_.size()) detail::throw_bad_index(field_, static_cast<long long>(i), items_.size());
+        if (i >= items_.size())
+            detail::throw_bad_index(field_, static_cast<long long>(i), items_.size());
         return items_[i];
     }
     const T& at(std::size_t i) const {
-        if (i >= items_.size()) detail::throw_bad_index(field_, static_cast<long long>(i), items_.size());
+        if (i >= items_.size())
+            detail::throw_bad_index(field_, static_cast<long long>(i), items_.size());
         return items_[i];
     }
     /// Indexing by a signed number from game code: a negative index is out of range too.
@@ -87,9 +89,9 @@ public:
     }
     const char* field_name() const { return field_; }
 
-private:
+  private:
     void stamp(T& item) const {
-        if constexpr (requires(T& x) { x.set_field_name(""); }) item.set_field_name(field_);
+        if constexpr (requires(T & x) { x.set_field_name(""); }) item.set_field_name(field_);
     }
     std::size_t checked_index(int i) const {
         if (i < 0) detail::throw_bad_index(field_, i, items_.size());

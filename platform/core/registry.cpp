@@ -6,27 +6,42 @@
 
 namespace fb {
 
-std::string FieldType::describe() const {
-    std::string base;
-    switch (kind) {
-        case FieldKind::Bool: base = "boolean"; break;
-        case FieldKind::Int: base = "integer"; break;
-        case FieldKind::Float: base = "number"; break;
-        case FieldKind::Text: base = "text"; break;
-        case FieldKind::Vector2: base = "2D vector"; break;
-        case FieldKind::Vector3: base = "3D vector"; break;
-        case FieldKind::Colour: base = "colour"; break;
-        case FieldKind::Object: base = "object reference"; break;
-        case FieldKind::Component: base = component_class + " reference"; break;
-        case FieldKind::Actions: base = "action list"; break;
+namespace {
+std::string single_kind_name(const FieldType& type) {
+    switch (type.kind) {
+        case FieldKind::Bool:
+            return "boolean";
+        case FieldKind::Int:
+            return "integer";
+        case FieldKind::Float:
+            return "number";
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Vector2:
+            return "2D vector";
+        case FieldKind::Vector3:
+            return "3D vector";
+        case FieldKind::Colour:
+            return "colour";
+        case FieldKind::Object:
+            return "object reference";
+        case FieldKind::Component:
+            return type.component_class + " reference";
+        case FieldKind::Actions:
+            return "action list";
         case FieldKind::Enum: {
-            base = "enumeration (";
-            for (std::size_t i = 0; i < enum_names.size(); ++i)
-                base += (i ? ", " : "") + enum_names[i];
-            base += ")";
-            break;
+            std::string names;
+            for (std::size_t i = 0; i < type.enum_names.size(); ++i)
+                names += (i ? ", " : "") + type.enum_names[i];
+            return "enumeration (" + names + ")";
         }
     }
+    return "value";
+}
+}  // namespace
+
+std::string FieldType::describe() const {
+    const std::string base = single_kind_name(*this);
     return list ? "array of " + base : base;
 }
 
@@ -154,8 +169,6 @@ std::string resolve_component(const Value& v, std::type_index t,
     return "expected a reference to a " + component_class_name(t) + ", got " + v.kind_name();
 }
 
-Value object_value(GameObject* o) { return Value(Value::ObjectRef{o}); }
-
 }  // namespace detail
 
 // --- Action lists ---------------------------------------------------------------------------
@@ -163,8 +176,7 @@ Value object_value(GameObject* o) { return Value(Value::ObjectRef{o}); }
 void ActionList::run() const {
     for (const ActionCall& call : calls_) {
         LiveObject* target = call.target.get();
-        if (!target)
-            throw SceneConfigError("action " + call.where + ": its target was destroyed");
+        if (!target) throw SceneConfigError("action " + call.where + ": its target was destroyed");
         call.op->invoke(*target, call.arg);
     }
 }
@@ -188,18 +200,26 @@ std::string check_op_argument(const OpInfo& op, const Value& arg, Value& convert
         case ArgKind::Text:
             if (!arg.is<std::string>()) return "operation " + op.name + " takes a text argument";
             break;
-        case ArgKind::Object:
-            if (!arg.is<Value::ObjectRef>())
-                return "operation " + op.name + " takes an object reference argument";
-            break;
     }
     converted = arg;
     return {};
 }
 
+const OpInfo* find_object_op(GameObject& o, std::string_view op, LiveObject*& target) {
+    target = &o;
+    if (const OpInfo* own = ClassRegistry::global().game_object_class().find_op(op)) return own;
+    for (const auto& c : o.components())
+        if (c->class_info())
+            if (const OpInfo* found = c->class_info()->find_op(op)) {
+                target = c.get();
+                return found;
+            }
+    target = nullptr;
+    return nullptr;
+}
+
 std::string make_action_call(const Value& target, std::string_view op_name, const Value& arg,
                              ActionCall& out) {
-    const auto& reg = ClassRegistry::global();
     const OpInfo* op = nullptr;
     LiveObject* live = nullptr;
     std::string where;
@@ -214,22 +234,12 @@ std::string make_action_call(const Value& target, std::string_view op_name, cons
                 std::string(op_name);
     } else if (target.is<Value::ObjectRef>() && target.as<Value::ObjectRef>().object) {
         GameObject* o = target.as<Value::ObjectRef>().object;
-        op = reg.game_object_class().find_op(op_name);
-        live = o;
-        where = o->path() + ": GameObject." + std::string(op_name);
-        if (!op) {
-            for (auto& c : o->components())
-                if (c->class_info())
-                    if (const OpInfo* found = c->class_info()->find_op(op_name)) {
-                        op = found;
-                        live = c.get();
-                        where = o->path() + ": " + std::string(c->class_name()) + "." +
-                                std::string(op_name);
-                        break;
-                    }
-        }
+        op = find_object_op(*o, op_name, live);
         if (!op)
             return "object \"" + o->path() + "\" has no operation \"" + std::string(op_name) + "\"";
+        const std::string_view runner = live == o ? std::string_view("GameObject")
+                                                  : static_cast<Component*>(live)->class_name();
+        where = o->path() + ": " + std::string(runner) + "." + std::string(op_name);
     } else {
         return "an action needs a target object";
     }

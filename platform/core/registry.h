@@ -1,6 +1,7 @@
 // Class descriptions: each component class describes its fields and public operations once,
-// in a static `describe` beside the class. The scene loader, action lists, deferred calls by
-// name and the automation console all go through these descriptions.
+// in a static `describe` beside the class. One registry per process, filled by each module's
+// register_<module>_classes() at start-up and never emptied; the scene loader, action lists,
+// deferred calls by name and the automation console all go through these descriptions.
 //
 //   void Garaje::describe(ClassBuilder<Garaje>& c) {
 //       c.field("Cars", &Garaje::Cars);
@@ -26,7 +27,19 @@
 
 namespace fb {
 
-enum class FieldKind { Bool, Int, Float, Text, Vector2, Vector3, Colour, Enum, Object, Component, Actions };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    Text,
+    Vector2,
+    Vector3,
+    Colour,
+    Enum,
+    Object,
+    Component,
+    Actions
+};
 
 struct FieldType {
     FieldKind kind = FieldKind::Int;
@@ -38,7 +51,7 @@ struct FieldType {
 };
 
 /// The argument a public operation takes (from a button's action list or the console).
-enum class ArgKind { None, Bool, Int, Float, Text, Object };
+enum class ArgKind { None, Bool, Int, Float, Text };
 
 struct FieldInfo {
     std::string name;
@@ -148,14 +161,13 @@ std::string component_class_name(std::type_index t);
 /// Finds the component of class `t` on the referenced object (or checks the referenced one).
 std::string resolve_component(const Value& v, std::type_index t,
                               const std::function<bool(Component*)>& accept, Component*& out);
-Value object_value(GameObject* o);
 }  // namespace detail
 
 template <>
 struct FieldTraits<Ref<GameObject>> {
     static FieldType type() { return {FieldKind::Object}; }
     static std::string from(const Value& v, Ref<GameObject>& out);
-    static Value to(const Ref<GameObject>& r) { return detail::object_value(r.get()); }
+    static Value to(const Ref<GameObject>& r) { return Value(Value::ObjectRef{r.get()}); }
 };
 
 template <class C>
@@ -215,14 +227,14 @@ struct ActionCall {
 
 /// An ordered list of calls, run in order. A dead target is a scene-configuration error.
 class ActionList {
-public:
+  public:
     void run() const;
     std::vector<ActionCall>& calls() { return calls_; }
     const std::vector<ActionCall>& calls() const { return calls_; }
     bool empty() const { return calls_.empty(); }
     void add(ActionCall c) { calls_.push_back(std::move(c)); }
 
-private:
+  private:
     std::vector<ActionCall> calls_;
 };
 
@@ -234,6 +246,10 @@ struct FieldTraits<ActionList> {
     static Value to(const ActionList& l);
 };
 
+/// The operation `op` an action aimed at object `o` runs: GameObject's own (SetActive) first,
+/// else that of the first described component that has it. Sets `target` to what runs it;
+/// nullptr when nothing on the object has the operation.
+const OpInfo* find_object_op(GameObject& o, std::string_view op, LiveObject*& target);
 /// Builds one action call from a target and an operation name; returns an error text.
 std::string make_action_call(const Value& target, std::string_view op, const Value& arg,
                              ActionCall& out);
@@ -245,7 +261,7 @@ std::string check_op_argument(const OpInfo& op, const Value& arg, Value& convert
 
 template <class T>
 class ClassBuilder {
-public:
+  public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
     template <class F>
@@ -260,7 +276,7 @@ public:
         f.read = [member](const LiveObject& o) {
             return Traits::to(static_cast<const T&>(o).*member);
         };
-        if constexpr (requires(F& x) { x.set_field_name(""); }) {
+        if constexpr (requires(F & x) { x.set_field_name(""); }) {
             f.stamp = [member, n = std::make_shared<std::string>(f.name)](LiveObject& o) {
                 (static_cast<T&>(o).*member).set_field_name(n->c_str());
             };
@@ -300,13 +316,13 @@ public:
         return *this;
     }
 
-private:
+  private:
     ClassInfo& info_;
 };
 
 /// Every described class, by scene name and by C++ type. One per process; filled once at start.
 class ClassRegistry {
-public:
+  public:
     static ClassRegistry& global();
 
     /// Describes T under `name` (T::describe(ClassBuilder<T>&) when T has one).
@@ -333,7 +349,7 @@ public:
     /// Makes a component of a described class with its field names stamped.
     std::unique_ptr<Component> create(const ClassInfo& info) const;
 
-private:
+  private:
     ClassRegistry();
     ClassInfo& insert(std::unique_ptr<ClassInfo> info);
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> by_name_;

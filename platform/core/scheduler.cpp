@@ -24,7 +24,9 @@ std::string message_of(std::exception_ptr e) {
 }
 }  // namespace
 
-Scheduler::~Scheduler() { stop_everything(); }
+Scheduler::~Scheduler() {
+    stop_everything();
+}
 
 SequenceId Scheduler::start(Component& owner, Sequence seq, double game_now, double real_now) {
     Sequence::Handle h = seq.release();
@@ -40,10 +42,7 @@ SequenceId Scheduler::start(Component& owner, Sequence seq, double game_now, dou
     Slot& s = slots_[slot];
     s.handle = h;
     s.owner = Weak<Component>(&owner);
-    s.in_use = true;
     s.stop_requested = false;
-    h.promise().scheduler = this;
-    h.promise().slot = slot;
     ++live_count_;
     const SequenceId id{slot, s.generation};
     owner.sequences_.push_back(id);
@@ -106,7 +105,7 @@ void Scheduler::park(std::uint32_t slot, double game_now, double real_now) {
 
 void Scheduler::release(std::uint32_t slot) {
     Slot& s = slots_[slot];
-    if (!s.in_use) return;
+    if (!s.in_use()) return;
     if (Component* owner = s.owner.get()) {
         auto& ids = owner->sequences_;
         const SequenceId id{slot, s.generation};
@@ -119,22 +118,20 @@ void Scheduler::release(std::uint32_t slot) {
     Sequence::Handle h = s.handle;
     s.handle = {};
     s.owner.reset();
-    s.in_use = false;
     s.stop_requested = false;
     if (++s.generation == 0) s.generation = 1;
     free_.push_back(slot);
     --live_count_;
-    if (h) {  // last: the frame's destructors may start or stop other sequences
-        ++busy_;
-        h.destroy();
-        --busy_;
-    }
+    // Last: the frame's destructors may start or stop other sequences.
+    ++busy_;
+    h.destroy();
+    --busy_;
 }
 
 void Scheduler::stop(SequenceId id) {
     if (id.slot >= slots_.size()) return;
     Slot& s = slots_[id.slot];
-    if (!s.in_use || s.generation != id.generation) return;
+    if (!s.in_use() || s.generation != id.generation) return;
     if (s.running_now) {
         s.stop_requested = true;  // destroyed as soon as its step suspends
         return;
@@ -143,7 +140,7 @@ void Scheduler::stop(SequenceId id) {
 }
 
 bool Scheduler::running(SequenceId id) const {
-    return id.slot < slots_.size() && slots_[id.slot].in_use &&
+    return id.slot < slots_.size() && slots_[id.slot].in_use() &&
            slots_[id.slot].generation == id.generation;
 }
 
@@ -217,7 +214,7 @@ void Scheduler::stop_everything() {
     // A frame's cleanup may start another sequence: repeat until nothing runs.
     for (int pass = 0; pass < 4 && live_count_ > 0; ++pass)
         for (std::uint32_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].in_use) release(i);
+            if (slots_[i].in_use()) release(i);
     while (!deferred_.empty()) deferred_.pop();
     next_frame_.clear();
     game_waits_ = {};

@@ -1,6 +1,6 @@
-// Runs timed sequences and deferred calls for the Engine. Sequences wait in game time, real
-// time or for the next frame; deferred calls wait in game time. Waiting costs nothing per
-// frame: due entries are taken from time-ordered heaps.
+// Runs timed sequences and deferred calls; the Engine owns the one scheduler and resumes it once
+// per frame. Sequences wait in game time, real time or for the next frame; deferred calls wait
+// in game time. Waiting costs nothing per frame: due entries are taken from time-ordered heaps.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class Component;
 struct OpInfo;
 
 class Scheduler {
-public:
+  public:
     /// Reports an error a sequence step or deferred call ended with: (owner, step, message).
     using ErrorSink = std::function<void(Component&, const std::string&, const std::string&)>;
     explicit Scheduler(ErrorSink sink) : sink_(std::move(sink)) {}
@@ -48,14 +48,14 @@ public:
     /// True while a sequence step or a sequence frame's cleanup is running game code.
     bool busy() const { return busy_ > 0; }
 
-private:
+  private:
     struct Slot {
         Sequence::Handle handle;
         Weak<Component> owner;  // a dead owner's sequence is ended, never resumed
         std::uint32_t generation = 1;
-        bool in_use = false;
         bool running_now = false;  // its step is executing: stop() defers the destruction
         bool stop_requested = false;
+        bool in_use() const { return static_cast<bool>(handle); }
     };
     struct Waiting {
         double due;

@@ -15,17 +15,12 @@
 
 namespace fb {
 
-class Scheduler;
-class Component;
-
 /// The move-only task type of a timed sequence. Created suspended; the owner's
 /// `start_sequence` hands it to the scheduler, which runs it to its first wait at once.
 class Sequence {
-public:
+  public:
     enum class Wait : std::uint8_t { None, GameTime, RealTime, NextFrame };
     struct promise_type {
-        Scheduler* scheduler = nullptr;
-        std::uint32_t slot = 0;
         Wait wait = Wait::None;
         double wait_seconds = 0;
         std::exception_ptr error;
@@ -59,7 +54,7 @@ public:
     /// Gives up ownership of the frame (to the scheduler).
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -85,7 +80,9 @@ inline detail::WaitAwaiter wait_real_seconds(double seconds) {
     return {Sequence::Wait::RealTime, seconds};
 }
 /// Waits until the next frame's sequence step.
-inline detail::WaitAwaiter next_frame() { return {Sequence::Wait::NextFrame, 0}; }
+inline detail::WaitAwaiter next_frame() {
+    return {Sequence::Wait::NextFrame, 0};
+}
 
 /// Identifies a running sequence; stale ids are harmless.
 struct SequenceId {

@@ -46,9 +46,13 @@ struct Value {
 
     bool is_null() const { return std::holds_alternative<Null>(v); }
     template <class T>
-    bool is() const { return std::holds_alternative<T>(v); }
+    bool is() const {
+        return std::holds_alternative<T>(v);
+    }
     template <class T>
-    const T& as() const { return std::get<T>(v); }
+    const T& as() const {
+        return std::get<T>(v);
+    }
 
     /// What kind of value this is, for error messages: "number", "text", ...
     const char* kind_name() const;

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "platform/media/assets.h"
 
@@ -75,6 +73,15 @@ std::vector<float> synth_ambience() {
     }
     return s;
 }
+
+struct Builtin {
+    std::string_view name;
+    std::vector<float> (*make)();
+};
+constexpr Builtin kBuiltins[] = {{"click", synth_click},
+                                 {"music", synth_music},
+                                 {"engine", synth_engine},
+                                 {"ambience", synth_ambience}};
 
 std::uint32_t u32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
@@ -164,37 +171,25 @@ ClipLibrary& ClipLibrary::shared() {
     return library;
 }
 
-bool ClipLibrary::is_builtin(std::string_view name) {
-    return name == "click" || name == "music" || name == "engine" || name == "ambience";
-}
-
 const AudioClip* ClipLibrary::get(std::string_view name, std::string* error) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     auto clip = std::make_unique<AudioClip>();
     clip->name = std::string(name);
-    if (name == "click")
-        clip->samples = synth_click();
-    else if (name == "music")
-        clip->samples = synth_music();
-    else if (name == "engine")
-        clip->samples = synth_engine();
-    else if (name == "ambience")
-        clip->samples = synth_ambience();
-    else {
-        std::string file(name);
-        if (std::filesystem::path(file).extension().empty()) file += ".wav";
-        const auto path = assets_dir() / "audio" / file;
-        std::ifstream in(path, std::ios::binary);
-        if (name.empty() || !in) {
+    const auto builtin = std::find_if(std::begin(kBuiltins), std::end(kBuiltins),
+                                      [&](const Builtin& b) { return b.name == name; });
+    if (builtin != std::end(kBuiltins)) {
+        clip->samples = builtin->make();
+    } else {
+        const auto path = asset_file("audio", name, ".wav");
+        std::string bytes;
+        if (name.empty() || !read_file(path, bytes)) {
             if (error)
                 *error = "no audio clip \"" + std::string(name) + "\" (built-in or " +
                          path.string() + ")";
             return nullptr;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
         std::string why;
-        if (!read_wav(ss.str(), *clip, why)) {
+        if (!read_wav(bytes, *clip, why)) {
             if (error) *error = path.string() + ": " + why;
             return nullptr;
         }

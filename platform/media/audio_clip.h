@@ -28,7 +28,6 @@ class ClipLibrary {
     /// The clip of a built-in name or a file of assets/audio ("horn" or "horn.wav"); nullptr
     /// with `error` set when there is none.
     const AudioClip* get(std::string_view name, std::string* error = nullptr);
-    static bool is_builtin(std::string_view name);
 
   private:
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;

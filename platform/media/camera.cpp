@@ -49,13 +49,24 @@ Camera* Camera::main(const Engine& engine) {
 
 std::vector<Camera*> Camera::drawing_order(const Engine& engine) {
     std::vector<Camera*> cams;
-    engine.visit_active([&](GameObject& o) {
-        for (auto* cam : o.get_components<Camera>())
-            if (cam->enabled()) cams.push_back(cam);
-    });
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    drawing_order(engine, cams);
     return cams;
+}
+
+void Camera::drawing_order(const Engine& engine, std::vector<Camera*>& out) {
+    out.clear();
+    engine.visit_active([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            auto* cam = dynamic_cast<Camera*>(c.get());
+            if (!cam || !cam->enabled()) continue;
+            // After every camera of lower or equal depth: scene order among equal depths, and
+            // no scratch buffer as std::stable_sort would take every frame.
+            const auto at = std::upper_bound(
+                out.begin(), out.end(), cam->depth,
+                [](float depth, const Camera* other) { return depth < other->depth; });
+            out.insert(at, cam);
+        }
+    });
 }
 
 void Camera::describe(ClassBuilder<Camera>& c) {

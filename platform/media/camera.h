@@ -39,6 +39,8 @@ class Camera : public Component {
     static Camera* main(const Engine& engine);
     /// Every active, enabled camera, by depth ascending (scene order among equal depths).
     static std::vector<Camera*> drawing_order(const Engine& engine);
+    /// The same into `out` (emptied first), for a renderer that keeps its buffer across frames.
+    static void drawing_order(const Engine& engine, std::vector<Camera*>& out);
 
     static void describe(ClassBuilder<Camera>& c);
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/media/assets.h"
@@ -209,7 +207,10 @@ bool parse_obj(const std::string& text, MeshData& out, std::string& error) {
             std::vector<std::uint32_t> face;
             std::string corner;
             while (ls >> corner) {
+                // Position, uv and normal indices (1-based, negative counts from the end);
+                // an empty part is no uv or no normal, but a given index must exist.
                 int idx[3] = {0, 0, 0};
+                bool given[3] = {false, false, false};
                 std::size_t at = 0;
                 for (int k = 0; k < 3 && at <= corner.size(); ++k) {
                     const std::size_t slash = corner.find('/', at);
@@ -221,19 +222,20 @@ bool parse_obj(const std::string& text, MeshData& out, std::string& error) {
                         } catch (...) {
                             return fail("bad face corner \"" + corner + "\"");
                         }
+                        given[k] = true;
                     }
                     if (slash == std::string::npos) break;
                     at = slash + 1;
                 }
                 auto resolve = [](int i, std::size_t n) -> long {
-                    return i > 0 ? i - 1 : (i < 0 ? static_cast<long>(n) + i : -1);
+                    const long r = i > 0 ? i - 1 : static_cast<long>(n) + i;
+                    return r >= 0 && r < static_cast<long>(n) ? r : -1;
                 };
-                const long pi = resolve(idx[0], positions.size());
-                const long ti = resolve(idx[1], uvs.size());
-                const long ni = resolve(idx[2], normals.size());
-                if (pi < 0 || pi >= static_cast<long>(positions.size()))
-                    return fail("face corner \"" + corner + "\" names a missing vertex");
-                if (ti >= static_cast<long>(uvs.size()) || ni >= static_cast<long>(normals.size()))
+                const long pi = given[0] ? resolve(idx[0], positions.size()) : -1;
+                const long ti = given[1] ? resolve(idx[1], uvs.size()) : -1;
+                const long ni = given[2] ? resolve(idx[2], normals.size()) : -1;
+                if (pi < 0) return fail("face corner \"" + corner + "\" names a missing vertex");
+                if ((given[1] && ti < 0) || (given[2] && ni < 0))
                     return fail("face corner \"" + corner + "\" names a missing uv or normal");
                 Vertex v{positions[pi], ni >= 0 ? normals[ni] : Vec3(0),
                          ti >= 0 ? uvs[ti] : Vec2(0)};
@@ -276,18 +278,14 @@ const MeshData* MeshLibrary::get(std::string_view name, std::string* error) {
     auto mesh = std::make_unique<MeshData>();
     std::string why;
     if (!build_builtin_mesh(name, *mesh)) {
-        std::string file(name);
-        if (std::filesystem::path(file).extension().empty()) file += ".obj";
-        const auto path = assets_dir() / "meshes" / file;
-        std::ifstream in(path);
-        if (name.empty() || !in) {
+        const auto path = asset_file("meshes", name, ".obj");
+        std::string text;
+        if (name.empty() || !read_file(path, text)) {
             why = "no mesh \"" + std::string(name) +
                   "\" (built-in cube, sphere, cylinder, plane, quad, wheel, bus, or " +
                   path.string() + ")";
-        } else {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (!parse_obj(ss.str(), *mesh, why)) why = path.string() + ": " + why;
+        } else if (!parse_obj(text, *mesh, why)) {
+            why = path.string() + ": " + why;
         }
         if (!why.empty()) {
             failures_.emplace(std::string(name), why);

@@ -72,9 +72,7 @@ const TextureData* TextureLibrary::get(std::string_view folder, std::string_view
     }
     auto tex = std::make_unique<TextureData>();
     if (!build_builtin_texture(name, *tex)) {
-        std::string file(name);
-        if (std::filesystem::path(file).extension().empty()) file += ".png";
-        const auto path = assets_dir() / folder / file;
+        const auto path = asset_file(folder, name, ".png");
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = name.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
         if (!pixels) {

@@ -40,6 +40,17 @@ std::string check_web(std::string_view url) {
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     if (auto at = authority.rfind('@'); at != std::string_view::npos)
         authority = authority.substr(at + 1);
+    return host_refusal(authority);
+}
+
+bool package_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_';
+}
+
+}  // namespace
+
+std::string host_refusal(std::string_view authority) {
     std::string_view host = authority.substr(0, authority.find(':'));
     if (host.empty()) return "no host";
     for (char c : host)
@@ -54,13 +65,6 @@ std::string check_web(std::string_view url) {
     }
     return {};
 }
-
-bool package_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_';
-}
-
-}  // namespace
 
 std::string refusal_reason(std::string_view url, const UrlPolicy& policy) {
     if (url.empty()) return "empty address";

@@ -21,6 +21,10 @@ struct UrlPolicy {
     std::vector<std::string> store_prefixes;
 };
 
+/// Why `authority` ("host" or "host:port") is not a plain host name (letters, digits, '-' and
+/// '.', starting with a letter or digit; a port of 1 to 5 digits), or "" when it is one.
+std::string host_refusal(std::string_view authority);
+
 /// Why `url` may not be opened, or "" when it may.
 std::string refusal_reason(std::string_view url, const UrlPolicy& policy);
 

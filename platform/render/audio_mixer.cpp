@@ -16,7 +16,9 @@ void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) 
 
     const float master = engine.listener_volume();
     engine.visit_all([&](GameObject& o) {
-        for (media::AudioSource* s : o.get_components<media::AudioSource>()) {
+        for (const auto& component : o.components()) {
+            auto* s = dynamic_cast<media::AudioSource*>(component.get());
+            if (!s) continue;
             const media::AudioClip* clip = s->loaded_clip();
             if (!clip || clip->samples.empty()) continue;
             auto it = voices_.find(s);
@@ -24,11 +26,9 @@ void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) 
                 voices_.erase(it);
                 it = voices_.end();
             }
-            if (!s->is_playing()) {
-                // A clip that ran out keeps its serial: mix its last slice. A stop() cuts it.
-                if (it == voices_.end() || it->second.serial != s->play_serial()) continue;
-            }
             if (it == voices_.end() || it->second.serial != s->play_serial()) {
+                // Not yet followed, restarted or cut. A clip that ran out keeps its serial (and
+                // has its last slice mixed); a stop() changes it, so a stopped one ends here.
                 if (!s->is_playing()) continue;
                 it = voices_
                          .insert_or_assign(

@@ -84,7 +84,7 @@ std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size) const {
     const float s = scale_for(static_cast<float>(pixel_size));
     atlas->ascent = ascent_ * s;
     atlas->descent = descent_ * s;
-    atlas->line_height = (ascent_ - descent_ + line_gap_) * s;
+    atlas->line_height = line_height(static_cast<float>(pixel_size));
     return atlas;
 }
 

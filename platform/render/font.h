@@ -51,6 +51,10 @@ class FontFace {
     float ascent_units() const { return ascent_; }
     float descent_units() const { return descent_; }
     float line_gap_units() const { return line_gap_; }
+    /// Baseline to baseline, in pixels, for an em of `pixel_size`.
+    float line_height(float pixel_size) const {
+        return (ascent_ - descent_ + line_gap_) * scale_for(pixel_size);
+    }
     /// Bakes the atlas of one pixel size.
     std::unique_ptr<FontAtlas> bake(int pixel_size) const;
 

@@ -16,11 +16,7 @@ FrameRenderer::FrameRenderer()
       scene_(std::make_unique<SceneRenderer>(*cache_)),
       ui_(std::make_unique<UiRenderer>(*cache_)) {}
 
-FrameRenderer::~FrameRenderer() {
-    ui_.reset();
-    scene_.reset();
-    cache_.reset();
-}
+FrameRenderer::~FrameRenderer() = default;
 
 FrameRenderer::Stats FrameRenderer::draw(Engine& engine, int width, int height) {
     Stats stats;

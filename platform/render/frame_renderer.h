@@ -34,6 +34,7 @@ class FrameRenderer {
     static Image read_pixels(int width, int height);
 
   private:
+    // In this order, so both renderers are destroyed before the cache they draw from.
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;

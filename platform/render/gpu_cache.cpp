@@ -20,26 +20,27 @@ GpuCache::GpuCache() {
 
 GpuCache::~GpuCache() {
     for (auto& [name, m] : meshes_) {
+        if (!m.vao) continue;
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (auto& [name, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [folder, textures] : textures_)
+        for (auto& [name, t] : textures)
+            if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white_);
 }
 
 const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
-    if (auto it = meshes_.find(name); it != meshes_.end()) return &it->second;
-    const std::string key = "mesh:" + std::string(name);
-    if (missing_.count(key)) return nullptr;
+    if (auto it = meshes_.find(name); it != meshes_.end())
+        return it->second.vao ? &it->second : nullptr;
+    GpuMesh& m = meshes_.emplace(std::string(name), GpuMesh{}).first->second;
     std::string error;
     const media::MeshData* data = media::MeshLibrary::shared().get(name, &error);
     if (!data) {
-        missing_[key] = true;
         log.error("MeshRenderer: " + error);
         return nullptr;
     }
-    GpuMesh m;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -63,33 +64,40 @@ const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
     attrib(3, 3, offsetof(media::Vertex, tint));
     glBindVertexArray(0);
     m.index_count = static_cast<int>(data->indices.size());
-    return &meshes_.emplace(std::string(name), m).first->second;
+    m.centre = (data->bounds_min + data->bounds_max) * 0.5f;
+    m.radius = glm::length(data->bounds_max - data->bounds_min) * 0.5f;
+    return &m;
 }
 
 const GpuTexture* GpuCache::texture(std::string_view folder, std::string_view name, Log& log) {
-    const std::string key = std::string(folder) + "/" + std::string(name);
-    if (auto it = textures_.find(key); it != textures_.end()) return &it->second;
-    if (missing_.count(key)) return nullptr;
+    auto in_folder = textures_.find(folder);
+    if (in_folder == textures_.end())
+        in_folder = textures_.emplace(std::string(folder), Textures{}).first;
+    Textures& textures = in_folder->second;
+    if (auto it = textures.find(name); it != textures.end())
+        return it->second.id ? &it->second : nullptr;
+    GpuTexture& t = textures.emplace(std::string(name), GpuTexture{}).first->second;
     std::string error;
     const media::TextureData* data = media::TextureLibrary::shared().get(folder, name, &error);
     if (!data) {
-        missing_[key] = true;
         log.error(error);
         return nullptr;
     }
-    GpuTexture t{0, data->width, data->height};
+    t.width = data->width;
+    t.height = data->height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data->width, data->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, data->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
+    // Sprites are drawn once across their rectangle; mesh textures tile.
     const bool sprite = folder == "sprites";
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    return &textures_.emplace(key, t).first->second;
+    return &t;
 }
 
 }  // namespace fb::render

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/math.h"
+
 namespace fb {
 class Log;
 }
@@ -14,12 +16,14 @@ class Log;
 namespace fb::render {
 
 struct GpuMesh {
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0;  ///< vao 0: the mesh could not be made (reported)
     int index_count = 0;
+    Vec3 centre{0, 0, 0};  ///< of the bounding sphere, in the mesh's own space
+    float radius = 0;
 };
 
 struct GpuTexture {
-    unsigned id = 0;
+    unsigned id = 0;  ///< 0: the texture could not be made (reported)
     int width = 0, height = 0;
 };
 
@@ -32,15 +36,17 @@ class GpuCache {
 
     /// The mesh of a MeshRenderer's `mesh` name, or nullptr (logged once) when there is none.
     const GpuMesh* mesh(std::string_view name, Log& log);
-    /// A texture of assets/<folder> or a built-in one, or nullptr (logged once). Repeats.
+    /// A texture of assets/<folder> or a built-in one, or nullptr (logged once).
     const GpuTexture* texture(std::string_view folder, std::string_view name, Log& log);
     /// A 1×1 white texture, for untextured draws.
     unsigned white() const { return white_; }
 
   private:
+    // Looked up by string_view every frame, so a draw never builds a key string; a name that
+    // failed stays in with a zero id, so it is looked for (and reported) only once.
+    using Textures = std::map<std::string, GpuTexture, std::less<>>;
     std::map<std::string, GpuMesh, std::less<>> meshes_;
-    std::map<std::string, GpuTexture, std::less<>> textures_;
-    std::map<std::string, bool, std::less<>> missing_;
+    std::map<std::string, Textures, std::less<>> textures_;  // by folder, then name
     unsigned white_ = 0;
 };
 

@@ -186,7 +186,6 @@ void InputDevices::handle(const SDL_Event& e, WindowRequests& requests) {
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-                pad_a_held_ = down;
                 down ? pointer_down(pointer_) : pointer_up(pointer_);
                 break;
             }

@@ -57,7 +57,6 @@ class InputDevices {
     bool touch_began_ = false, touch_ended_ = false;
     Vec2 touch_last_{0, 0};
     std::vector<SDL_GameController*> pads_;
-    bool pad_a_held_ = false;
 };
 
 }  // namespace fb::render

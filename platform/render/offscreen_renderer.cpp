@@ -23,21 +23,21 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(std::string& error)
 OffscreenRenderer::~OffscreenRenderer() {
     if (window_) window_->make_current();
     frame_.reset();
-    if (fbo_) {
-        glDeleteFramebuffers(1, &fbo_);
-        glDeleteRenderbuffers(1, &colour_);
-        glDeleteRenderbuffers(1, &depth_);
-    }
+    release_target();
+}
+
+void OffscreenRenderer::release_target() {
+    if (!fbo_) return;
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteRenderbuffers(1, &depth_);
+    fbo_ = colour_ = depth_ = 0;
 }
 
 void OffscreenRenderer::bind_target(int width, int height) {
     window_->make_current();
     if (width != width_ || height != height_) {
-        if (fbo_) {
-            glDeleteFramebuffers(1, &fbo_);
-            glDeleteRenderbuffers(1, &colour_);
-            glDeleteRenderbuffers(1, &depth_);
-        }
+        release_target();
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &colour_);
         glGenRenderbuffers(1, &depth_);
@@ -54,21 +54,22 @@ void OffscreenRenderer::bind_target(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
-Image OffscreenRenderer::render(Engine& engine, int width, int height) {
+void OffscreenRenderer::draw_frame(Engine& engine, int width, int height) {
     engine.device().screen_width = width;
     engine.device().screen_height = height;
     bind_target(width, height);
     frame_->draw(engine, width, height);
+}
+
+Image OffscreenRenderer::render(Engine& engine, int width, int height) {
+    draw_frame(engine, width, height);
     Image img = FrameRenderer::read_pixels(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return img;
 }
 
 void OffscreenRenderer::draw_and_finish(Engine& engine, int width, int height) {
-    engine.device().screen_width = width;
-    engine.device().screen_height = height;
-    bind_target(width, height);
-    frame_->draw(engine, width, height);
+    draw_frame(engine, width, height);
     glFinish();
 }
 

@@ -36,6 +36,9 @@ class OffscreenRenderer {
   private:
     OffscreenRenderer() = default;
     void bind_target(int width, int height);
+    void release_target();
+    /// Sizes the engine's screen to the frame and draws it into the bound target.
+    void draw_frame(Engine& engine, int width, int height);
 
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<FrameRenderer> frame_;

@@ -18,6 +18,7 @@ class Camera;
 namespace fb::render {
 
 class GpuCache;
+struct GpuMesh;
 class ShaderProgram;
 
 class SceneRenderer {
@@ -31,17 +32,29 @@ class SceneRenderer {
 
   private:
     struct Item {
-        media::MeshRenderer* renderer;
+        const media::MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        unsigned texture;
         glm::mat4 model;
         float distance;
         bool transparent;
     };
-    int draw_camera(Engine& engine, media::Camera& camera, int width, int height);
+    struct Uniforms {
+        int model, view, projection, normal_matrix, uv_transform, color;
+        int sun_direction, sun_color, ambient, fog_color, fog_density;
+    };
+    int draw_camera(Engine& engine, const media::Camera& camera, Color sky, int width, int height);
+    /// Fills items_ with what `camera` sees, in drawing order.
+    void gather(Engine& engine, const media::Camera& camera, const glm::mat4& view_projection,
+                float projection_scale);
 
     GpuCache& cache_;
     std::unique_ptr<ShaderProgram> shader_;
-    std::vector<Item> items_;  // reused every frame
+    Uniforms uniforms_{};
+    // Kept across frames so a frame reuses their storage.
+    std::vector<media::Camera*> cameras_;
     std::vector<media::MeshRenderer*> renderers_;
+    std::vector<Item> items_;
 };
 
 }  // namespace fb::render

@@ -1,6 +1,7 @@
 #include "platform/render/shader.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/render/gl.h"
 
@@ -50,12 +51,8 @@ void ShaderProgram::use() const {
     glUseProgram(program_);
 }
 
-int ShaderProgram::uniform(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
-    const int loc = glGetUniformLocation(program_, name);
-    uniforms_.emplace(name, loc);
-    return loc;
+int ShaderProgram::uniform(const char* name) const {
+    return glGetUniformLocation(program_, name);
 }
 
 }  // namespace fb::render

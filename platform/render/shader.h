@@ -2,9 +2,6 @@
 // that uses it; must be created and destroyed with its GL context current. Internal.
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 namespace fb::render {
 
 class ShaderProgram {
@@ -17,12 +14,13 @@ class ShaderProgram {
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     void use() const;
-    int uniform(const char* name);
+    /// The location of a uniform (-1 when the program has none of that name). Look each one
+    /// up once, when the renderer is made, not while drawing.
+    int uniform(const char* name) const;
     unsigned id() const { return program_; }
 
   private:
     unsigned program_ = 0;
-    std::unordered_map<std::string, int> uniforms_;
 };
 
 }  // namespace fb::render

@@ -56,10 +56,7 @@ std::vector<TextLine> wrap_text(const FontFace& face, const std::vector<int>& te
 namespace {
 bool fits(const FontFace& face, const std::vector<int>& text, float px, ui::Rect box) {
     const auto lines = wrap_text(face, text, px, box.width);
-    const float s = face.scale_for(px);
-    const float line_height =
-        (face.ascent_units() - face.descent_units() + face.line_gap_units()) * s;
-    if (line_height * static_cast<float>(lines.size()) > box.height + 0.5f) return false;
+    if (face.line_height(px) * static_cast<float>(lines.size()) > box.height + 0.5f) return false;
     for (const auto& l : lines)
         if (l.width > box.width + 0.5f) return false;
     return true;

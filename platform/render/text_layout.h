@@ -1,6 +1,6 @@
 // Lays a Text widget's string out in its rectangle: word wrap at the rectangle's width, line
 // breaks, alignment, and best fit (the largest size in a range that fits). Pure computation over
-// font metrics; the UI renderer turns the placed glyphs into quads.
+// font metrics; the text cache keeps each Text's placed glyphs and the UI renderer draws them.
 #pragma once
 
 #include <string_view>

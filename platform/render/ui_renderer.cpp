@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/shader.h"
-#include "platform/render/text_layout.h"
 
 namespace fb::render {
 
@@ -51,6 +51,10 @@ float widget_scale(const ui::Layout& layout, const ui::DrawItem& item) {
 
 UiRenderer::UiRenderer(GpuCache& cache)
     : cache_(cache), shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)) {
+    u_screen_ = shader_->uniform("u_screen");
+    shader_->use();
+    glUniform1i(shader_->uniform("u_texture"), 0);  // every draw samples texture unit 0
+    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -75,19 +79,9 @@ UiRenderer::~UiRenderer() {
 }
 
 int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int height) {
-    quads_ = 0;
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shader_->use();
-    glUniform2f(shader_->uniform("u_screen"), static_cast<float>(width),
-                static_cast<float>(height));
-    glUniform1i(shader_->uniform("u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    batch_texture_ = cache_.white();
+    // Gather every quad first (this may upload a sprite or a glyph atlas), then draw them.
+    vertices_.clear();
+    batches_.clear();
     for (const ui::DrawItem& item : layout.draw_list()) {
         if (item.color.a <= 0.0f || item.rect.width <= 0 || item.rect.height <= 0) continue;
         if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic))
@@ -95,43 +89,58 @@ int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int he
         else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
             draw_image(engine, *image, item);
     }
-    flush();
+    texts_.end_frame();
+    if (batches_.empty()) return 0;
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_->use();
+    glUniform2f(u_screen_, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    upload();
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    return quads_;
+    return static_cast<int>(vertices_.size() / 6);
+}
+
+void UiRenderer::upload() {
+    const std::size_t bytes = vertices_.size() * sizeof(UiVertex);
+    if (vertices_.size() == uploaded_.size() &&
+        std::memcmp(vertices_.data(), uploaded_.data(), bytes) == 0)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (vertices_.size() == uploaded_.size())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    else
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(),
+                     GL_DYNAMIC_DRAW);
+    uploaded_.assign(vertices_.begin(), vertices_.end());
 }
 
 void UiRenderer::quad(const ui::Rect& r, float u0, float v0, float u1, float v1, Color c,
                       unsigned texture) {
-    if (texture != batch_texture_) {
-        flush();
-        batch_texture_ = texture;
-    }
+    if (batches_.empty() || batches_.back().texture != texture)
+        batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     // v0 is the top edge of the source image, drawn at the rectangle's top (y1).
     const UiVertex a{x0, y1, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y1, u1, v0, c.r, c.g, c.b, c.a},
         d{x1, y0, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y0, u0, v1, c.r, c.g, c.b, c.a};
     vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
-    ++quads_;
-}
-
-void UiRenderer::flush() {
-    if (vertices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batch_texture_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    vertices_.clear();
+    batches_.back().count += 6;
 }
 
 void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::DrawItem& item) {
-    if (image.sprite.empty()) {
-        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
-        return;
-    }
-    const GpuTexture* t = cache_.texture("sprites", image.sprite, engine.log());
-    if (!t) {  // reported once; the widget still shows as its plain rectangle
+    const GpuTexture* t =
+        image.sprite.empty() ? nullptr : cache_.texture("sprites", image.sprite, engine.log());
+    if (!t) {  // a plain rectangle; a missing sprite (reported once) still shows as one
         quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
         return;
     }
@@ -165,25 +174,16 @@ unsigned UiRenderer::atlas_texture(FontAtlas& atlas) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, batch_texture_);
     return atlas.gl_texture;
 }
 
 void UiRenderer::draw_text(Engine& engine, const ui::Text& text, const ui::DrawItem& item,
                            float scale) {
-    if (text.text.empty()) return;
-    static constexpr const char* kStyles[] = {"", "-Bold", "-Oblique", "-BoldOblique"};
-    const auto style = static_cast<std::size_t>(text.fontStyle);
-    const FontFace* face = fonts_.face(text.font, style < 4 ? kStyles[style] : "", engine.log());
-    if (!face) return;
-    const std::vector<int> codepoints = decode_utf8(text.text);
-    const int px = std::clamp(text_pixel_size(*face, codepoints, text, scale, item.rect), 1, 512);
-    FontAtlas& atlas = fonts_.atlas(*face, px);
-    const auto lines = wrap_text(*face, codepoints, static_cast<float>(px), item.rect.width);
-    std::vector<PlacedGlyph> glyphs;
-    place_glyphs(atlas, lines, item.rect, text.alignment, glyphs);
-    const unsigned tex = atlas_texture(atlas);
-    for (const PlacedGlyph& g : glyphs) quad(g.screen, g.u0, g.v0, g.u1, g.v1, item.color, tex);
+    const TextCache::Glyphs* glyphs = texts_.glyphs(text, item.rect, scale, engine.log());
+    if (!glyphs) return;
+    const unsigned tex = atlas_texture(*glyphs->atlas);
+    for (const PlacedGlyph& g : glyphs->quads)
+        quad(g.screen, g.u0, g.v0, g.u1, g.v1, item.color, tex);
 }
 
 }  // namespace fb::render

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/font.h"
+#include "platform/render/text_cache.h"
 #include "platform/ui/layout.h"
 
 namespace fb {
@@ -31,19 +32,28 @@ class UiRenderer {
     struct UiVertex {
         float x, y, u, v, r, g, b, a;
     };
+    /// A run of quads in draw order that share one texture: one draw call.
+    struct Batch {
+        unsigned texture;
+        int first, count;  ///< vertices
+    };
     void quad(const ui::Rect& r, float u0, float v0, float u1, float v1, Color c, unsigned texture);
-    void flush();
     void draw_text(Engine& engine, const ui::Text& text, const ui::DrawItem& item, float scale);
     void draw_image(Engine& engine, const ui::Image& image, const ui::DrawItem& item);
+    /// Sends this frame's vertices to the GPU unless they are the ones already there.
+    void upload();
     unsigned atlas_texture(FontAtlas& atlas);
 
     GpuCache& cache_;
     FontLibrary fonts_;
+    TextCache texts_{fonts_};
     std::unique_ptr<ShaderProgram> shader_;
+    int u_screen_ = -1;
     unsigned vao_ = 0, vbo_ = 0;
-    std::vector<UiVertex> vertices_;
-    unsigned batch_texture_ = 0;
-    int quads_ = 0;
+    // This frame's quads and batches, and what the vertex buffer holds (an unchanged menu
+    // frame sends nothing); kept across frames so a frame reuses their storage.
+    std::vector<UiVertex> vertices_, uploaded_;
+    std::vector<Batch> batches_;
 };
 
 }  // namespace fb::render

@@ -398,11 +398,10 @@ std::string SceneBuild::convert_reference(const Json& j, Value& out) const {
         }
         if (!component->is_string()) return "\"component\" must be a class name";
         const std::string& class_name = component->get_ref<const std::string&>();
-        for (const auto& c : o->components())
-            if (c->class_name() == class_name) {
-                out = Value(Value::ComponentRef{c.get()});
-                return {};
-            }
+        if (Component* c = o->find_component(class_name)) {
+            out = Value(Value::ComponentRef{c});
+            return {};
+        }
         return "object " + in_quotes(path->get_ref<const std::string&>()) + " has no " +
                class_name + " component";
     }
@@ -480,22 +479,15 @@ std::string SceneBuild::convert_actions(const Json& j, Value& out) const {
         if (auto comp = a.find("component"); comp != a.end()) {
             if (!comp->is_string()) return at + "\"component\" must be a class name";
             const std::string& class_name = comp->get_ref<const std::string&>();
-            Component* picked = nullptr;
-            for (const auto& c : o->components())
-                if (c->class_name() == class_name) {
-                    picked = c.get();
-                    break;
-                }
+            Component* picked = o->find_component(class_name);
             if (!picked)
                 return at + "object " + in_quotes(target->get_ref<const std::string&>()) +
                        " has no " + class_name + " component";
             target_value = Value(Value::ComponentRef{picked});
             found = picked->class_info()->find_op(op_name);
         } else {
-            found = ClassRegistry::global().game_object_class().find_op(op_name);
-            for (std::size_t k = 0; !found && k < o->components().size(); ++k)
-                if (const ClassInfo* ci = o->components()[k]->class_info())
-                    found = ci->find_op(op_name);
+            LiveObject* runner = nullptr;
+            found = find_object_op(*o, op_name, runner);
         }
         const auto arg = a.find("arg");
         if (found && found->arg == ArgKind::None && arg != a.end())

@@ -15,7 +15,7 @@ namespace {
 
 // PRAGMA user_version of the layout below; bump it (and migrate) when the table changes.
 constexpr int kSchemaVersion = 1;
-constexpr int kKindInt = 0;
+// The kind column: 0 for an int entry, 1 for a text one.
 constexpr int kKindText = 1;
 
 std::string create_schema_sql() {
@@ -80,6 +80,18 @@ std::string column_text(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (text == nullptr) return {};
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// The entry on the current row of a statement selecting key, kind, int_value, text_value.
+KeyValueStore::Entry entry_at(sqlite3_stmt* statement) {
+    KeyValueStore::Entry entry;
+    entry.key = column_text(statement, 0);
+    entry.is_text = sqlite3_column_int(statement, 1) == kKindText;
+    if (entry.is_text)
+        entry.text_value = column_text(statement, 3);
+    else
+        entry.int_value = sqlite3_column_int(statement, 2);
+    return entry;
 }
 
 // Result of a step through a one-off statement, with SQLite's message on failure.
@@ -269,7 +281,7 @@ struct SqliteStore::Connection {
             const char* sql;
         };
         const Wanted wanted[] = {
-            {select_one, "SELECT kind, int_value, text_value FROM entries WHERE key = ?1"},
+            {select_one, "SELECT key, kind, int_value, text_value FROM entries WHERE key = ?1"},
             {upsert_int,
              "INSERT INTO entries(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
              "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = excluded.int_value, "
@@ -351,42 +363,32 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
     return out;
 }
 
-int32_t SqliteStore::get_int(std::string_view key) const {
+void SqliteStore::fail(const std::string& what) const {
+    throw StoreError(what + " " + quoted(file_) + ": " + sqlite3_errmsg(connection_->db.get()));
+}
+
+std::optional<KeyValueStore::Entry> SqliteStore::find(std::string_view key) const {
     sqlite3_stmt* statement = connection_->select_one.get();
     InUse in_use(statement);
     int rc = bind_text(statement, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-        return sqlite3_column_int(statement, 0) == kKindInt ? sqlite3_column_int(statement, 1) : 0;
-    }
-    if (rc == SQLITE_DONE) return 0;
-    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
-                     sqlite3_errmsg(connection_->db.get()));
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail("could not read " + quoted(key) + " from");
+    return entry_at(statement);
+}
+
+int32_t SqliteStore::get_int(std::string_view key) const {
+    const std::optional<Entry> entry = find(key);
+    return entry && !entry->is_text ? entry->int_value : 0;
 }
 
 std::string SqliteStore::get_text(std::string_view key) const {
-    sqlite3_stmt* statement = connection_->select_one.get();
-    InUse in_use(statement);
-    int rc = bind_text(statement, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-        return sqlite3_column_int(statement, 0) == kKindText ? column_text(statement, 2)
-                                                             : std::string();
-    }
-    if (rc == SQLITE_DONE) return {};
-    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
-                     sqlite3_errmsg(connection_->db.get()));
+    std::optional<Entry> entry = find(key);
+    return entry && entry->is_text ? std::move(entry->text_value) : std::string();
 }
 
 bool SqliteStore::has(std::string_view key) const {
-    sqlite3_stmt* statement = connection_->select_one.get();
-    InUse in_use(statement);
-    int rc = bind_text(statement, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw StoreError("could not read " + quoted(key) + " from " + quoted(file_) + ": " +
-                     sqlite3_errmsg(connection_->db.get()));
+    return find(key).has_value();
 }
 
 void SqliteStore::set_int(std::string_view key, int32_t value) {
@@ -395,10 +397,7 @@ void SqliteStore::set_int(std::string_view key, int32_t value) {
     int rc = bind_text(statement, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, value);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        throw StoreError("could not save " + quoted(key) + " to " + quoted(file_) + ": " +
-                         sqlite3_errmsg(connection_->db.get()));
-    }
+    if (rc != SQLITE_DONE) fail("could not save " + quoted(key) + " to");
 }
 
 void SqliteStore::set_text(std::string_view key, std::string_view value) {
@@ -407,10 +406,7 @@ void SqliteStore::set_text(std::string_view key, std::string_view value) {
     int rc = bind_text(statement, 1, key);
     if (rc == SQLITE_OK) rc = bind_text(statement, 2, value);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        throw StoreError("could not save " + quoted(key) + " to " + quoted(file_) + ": " +
-                         sqlite3_errmsg(connection_->db.get()));
-    }
+    if (rc != SQLITE_DONE) fail("could not save " + quoted(key) + " to");
 }
 
 std::vector<KeyValueStore::Entry> SqliteStore::entries() const {
@@ -418,21 +414,8 @@ std::vector<KeyValueStore::Entry> SqliteStore::entries() const {
     InUse in_use(statement);
     std::vector<Entry> out;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        Entry entry;
-        entry.key = column_text(statement, 0);
-        entry.is_text = sqlite3_column_int(statement, 1) == kKindText;
-        if (entry.is_text) {
-            entry.text_value = column_text(statement, 3);
-        } else {
-            entry.int_value = sqlite3_column_int(statement, 2);
-        }
-        out.push_back(std::move(entry));
-    }
-    if (rc != SQLITE_DONE) {
-        throw StoreError("could not list the entries of " + quoted(file_) + ": " +
-                         sqlite3_errmsg(connection_->db.get()));
-    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) out.push_back(entry_at(statement));
+    if (rc != SQLITE_DONE) fail("could not list the entries of");
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/store/store.h"
@@ -50,6 +51,10 @@ class SqliteStore final : public KeyValueStore {
     // Configures an opened connection and wraps it in a store; on failure fills `out.error`.
     static void adopt(const std::filesystem::path& file, std::unique_ptr<Connection> connection,
                       bool create_schema, Opened& out);
+    // The entry under `key`, or nullopt when there is none; throws StoreError when SQLite fails.
+    std::optional<Entry> find(std::string_view key) const;
+    // Throws StoreError: "<what> <file>: <SQLite's message>", what being "could not read ...".
+    [[noreturn]] void fail(const std::string& what) const;
 
     std::filesystem::path file_;
     std::unique_ptr<Connection> connection_;

@@ -12,12 +12,6 @@ Color multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-Canvas* enabled_canvas(const GameObject& object) {
-    for (Canvas* c : object.get_components<Canvas>())
-        if (c->enabled()) return c;
-    return nullptr;
-}
-
 /// The rectangle a RectTransform takes inside its parent's rectangle, all in canvas units.
 /// `parent_scale` converts the parent's own units (sizeDelta, anchoredPosition) to canvas units.
 Rect place_in_parent(const RectTransform& rt, const Rect& parent, Vec2 parent_scale,
@@ -50,7 +44,7 @@ struct Found {
 /// draws as part of the outer one.
 void find_canvases(GameObject& object, std::vector<Found>& out) {
     if (!object.active_in_hierarchy()) return;
-    if (Canvas* canvas = enabled_canvas(object)) {
+    if (Canvas* canvas = first_enabled<Canvas>(object)) {
         // World-space canvases sit in the 3D scene, not on the screen.
         if (canvas->renderMode != RenderMode::WorldSpace) out.push_back({&object, canvas});
         return;
@@ -61,9 +55,8 @@ void find_canvases(GameObject& object, std::vector<Found>& out) {
 }  // namespace
 
 Color effective_color(const Graphic& graphic) {
-    for (Button* b : graphic.game_object().get_components<Button>())
-        if (b->enabled()) return multiply(graphic.color, b->tint());
-    return graphic.color;
+    const Button* button = first_enabled<Button>(graphic.game_object());
+    return button ? multiply(graphic.color, button->tint()) : graphic.color;
 }
 
 Layout Layout::compute(const Engine& engine, Vec2 screen) {
@@ -75,12 +68,8 @@ Layout Layout::compute(const Engine& engine, Vec2 screen) {
         return a.canvas->sortingOrder < b.canvas->sortingOrder;
     });
     for (const Found& f : found) {
-        float scale = 1;
-        for (CanvasScaler* scaler : f.object->get_components<CanvasScaler>())
-            if (scaler->enabled()) {
-                scale = scaler->scale_for(screen);
-                break;
-            }
+        const CanvasScaler* scaler = first_enabled<CanvasScaler>(*f.object);
+        const float scale = scaler ? scaler->scale_for(screen) : 1.0f;
         layout.canvases_.push_back(
             {f.canvas, scale, Rect{0, 0, screen.x, screen.y}, f.canvas->sortingOrder});
         // The canvas's own rectangle is the whole screen in canvas units.
@@ -94,8 +83,9 @@ void Layout::place(GameObject& object, Canvas& canvas, const Rect& units, Vec2 s
                    float pixels_per_unit) {
     const Rect pixels = to_pixels(units, pixels_per_unit);
     placed_[&object] = {pixels, &canvas};
-    for (Graphic* g : object.get_components<Graphic>()) {
-        if (!g->enabled()) continue;
+    for (const auto& c : object.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->enabled()) continue;
         draw_list_.push_back(
             {g, &canvas, pixels, effective_color(*g), static_cast<int>(draw_list_.size())});
     }

@@ -8,13 +8,6 @@ namespace fb::ui {
 
 namespace {
 
-template <class T>
-T* first_enabled(const GameObject& object) {
-    for (T* c : object.get_components<T>())
-        if (c->enabled()) return c;
-    return nullptr;
-}
-
 /// The outermost inactive object on the way from `object` to its root (why it is hidden).
 const GameObject* hidden_by(const GameObject& object) {
     const GameObject* found = nullptr;
@@ -72,6 +65,22 @@ Target aim_at(Engine& engine, std::string_view path, Vec2 screen, bool needs_int
 
 }  // namespace
 
+PointerRouter::Held PointerRouter::release_all() {
+    Held held;
+    engine_.visit_all([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->pressed_) {
+                b->pressed_ = false;
+                held.buttons.emplace_back(b);
+            } else if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->pressed_) {
+                t->pressed_ = false;
+                held.triggers.emplace_back(t);
+            }
+        }
+    });
+    return held;
+}
+
 Vec2 PointerRouter::screen_size() const {
     if (screen_.x > 0 && screen_.y > 0) return screen_;
     const DeviceFacts& d = engine_.device();
@@ -80,10 +89,7 @@ Vec2 PointerRouter::screen_size() const {
 
 RaycastHit PointerRouter::pointer_down(Vec2 point) {
     // One pointer: a press without a release before it forgets the old hold.
-    engine_.visit_all([](GameObject& o) {
-        for (Button* b : o.get_components<Button>()) b->pressed_ = false;
-        for (EventTrigger* t : o.get_components<EventTrigger>()) t->pressed_ = false;
-    });
+    release_all();
     RaycastHit hit = raycast(engine_, point, screen_size());
     if (hit.button) hit.button->pressed_ = true;
     if (hit.trigger) {
@@ -100,28 +106,15 @@ bool PointerRouter::pointer_up(Vec2 point) {
     // Release actions may destroy what the release is over: hold it weakly.
     const Weak<Button> over_button(hit.button);
 
-    std::vector<Weak<Button>> held_buttons;
-    std::vector<Weak<EventTrigger>> held_triggers;
-    engine_.visit_all([&](GameObject& o) {
-        for (Button* b : o.get_components<Button>())
-            if (b->pressed_) {
-                b->pressed_ = false;
-                held_buttons.emplace_back(b);
-            }
-        for (EventTrigger* t : o.get_components<EventTrigger>())
-            if (t->pressed_) {
-                t->pressed_ = false;
-                held_triggers.emplace_back(t);
-            }
-    });
+    const Held held = release_all();
 
-    for (const auto& weak : held_triggers) {
+    for (const auto& weak : held.triggers) {
         EventTrigger* trigger = weak.get();
         if (!trigger || !trigger->is_active_and_enabled()) continue;
         engine_.run_step(*trigger, "pointer up", [trigger] { trigger->pointerUp.run(); });
     }
 
-    for (const auto& weak : held_buttons) {
+    for (const auto& weak : held.buttons) {
         Button* button = weak.get();
         if (!button || !over_button.same(button)) continue;
         if (!button->interactable || !button->is_active_and_enabled()) return false;

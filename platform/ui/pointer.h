@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/ui/raycast.h"
@@ -35,6 +36,14 @@ class PointerRouter {
     bool any_pressed() const;
 
   private:
+    /// Widgets a pointer held down, let go of by release_all.
+    struct Held {
+        std::vector<Weak<Button>> buttons;
+        std::vector<Weak<EventTrigger>> triggers;
+    };
+    /// Lets go of every held widget of the scene and the kept objects, and returns them.
+    Held release_all();
+
     Engine& engine_;
     Vec2 screen_{0, 0};
 };

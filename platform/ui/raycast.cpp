@@ -4,15 +4,6 @@
 
 namespace fb::ui {
 
-namespace {
-template <class T>
-T* first_enabled(const GameObject& object) {
-    for (T* c : object.get_components<T>())
-        if (c->enabled()) return c;
-    return nullptr;
-}
-}  // namespace
-
 RaycastHit handler_for(const Layout& layout, GameObject& object) {
     RaycastHit hit;
     hit.canvas = layout.canvas_of(object);

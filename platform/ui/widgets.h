@@ -122,6 +122,15 @@ class EventTrigger : public Component {
     bool pressed_ = false;
 };
 
+/// The first enabled component of class T on `object`, or nullptr: a disabled widget neither
+/// draws nor takes touches. Makes no list, since layout asks it for every object each frame.
+template <class T>
+T* first_enabled(const GameObject& object) {
+    for (const auto& c : object.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+    return nullptr;
+}
+
 /// Describes every widget class in the global registry.
 void register_ui_classes();
 

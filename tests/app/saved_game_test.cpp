@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/store/store_test_support.h"
+
 namespace fb {
 namespace {
 
@@ -12,18 +14,9 @@ namespace fs = std::filesystem;
 
 class SavedGameTest : public ::testing::Test {
   protected:
-    SavedGameTest() {
-        dir = fs::temp_directory_path() /
-              ("farebox-saved-game-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-    }
-    ~SavedGameTest() override {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    // A uniquely named folder: runs from other build folders at the same time never share it.
+    testing::TempDir temp;
+    const fs::path dir = temp.path();
 };
 
 TEST_F(SavedGameTest, AFreshFolderIsCreatedAndKeepsValuesAcrossOpens) {

@@ -1,8 +1,12 @@
 // The shipped scene files: each builds, every clip and controller they name exists, every button
-// is bound, and the menu's level and cross-promotion buttons match their operations.
+// is bound, the menu's level and cross-promotion buttons match their operations, and the
+// settings switches mark the chosen side as a player sees it.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
@@ -10,7 +14,9 @@
 #include "platform/anim/clip.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
+#include "state/saved_keys.h"
 #include "tests/menus/game_test_support.h"
 
 namespace fb {
@@ -87,6 +93,84 @@ TEST_F(MenuSceneFile, LevelButtonsPassTheirIndexAndStartLockedButTheFirst) {
     std::vector<std::string> expected;
     for (const auto& e : menus::links().cross_promotion) expected.push_back(e.operation);
     EXPECT_EQ(ops, expected);
+}
+
+// The switch marks as a player sees them: a button shows a mark when an image of another colour
+// than its face lies inside its rectangle and nothing opaque is drawn over that image.
+class SettingsSwitches : public MenuSceneFile {
+  protected:
+    void open_settings() {
+        engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
+        engine.load_scene("MainMenu");
+        frames(2);
+        press("Canvas/Home/Settings");
+    }
+    void press(const std::string& path) {
+        GameObject* o = engine.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->get_component<ui::Button>()->click();
+        frames(1);
+    }
+    bool shows_mark(const std::string& button_path) const {
+        const ui::Layout layout = ui::Layout::compute(engine, {1280, 720});
+        const GameObject* button = engine.find(button_path);
+        const ui::Rect* area = button ? layout.rect_of(*button) : nullptr;
+        if (!area) return false;
+        const auto inside = [](const ui::Rect& outer, const ui::Rect& r) {
+            return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
+                   r.y + r.height <= outer.y + outer.height;
+        };
+        const auto& items = layout.draw_list();
+        Color face;
+        for (const auto& item : items)
+            if (&item.graphic->game_object() == button) face = item.color;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto* image = dynamic_cast<const ui::Image*>(items[i].graphic);
+            if (!image || &image->game_object() == button || items[i].color == face ||
+                !inside(*area, items[i].rect))
+                continue;
+            bool covered = false;
+            for (std::size_t j = i + 1; j < items.size() && !covered; ++j)
+                covered = items[j].color.a >= 1 && inside(items[j].rect, items[i].rect);
+            if (!covered) return true;
+        }
+        return false;
+    }
+    bool marked_on(const std::string& kind) const {
+        return shows_mark("Canvas/Settings/" + kind + "On") &&
+               !shows_mark("Canvas/Settings/" + kind + "Off");
+    }
+    bool marked_off(const std::string& kind) const {
+        return shows_mark("Canvas/Settings/" + kind + "Off") &&
+               !shows_mark("Canvas/Settings/" + kind + "On");
+    }
+};
+
+TEST_F(SettingsSwitches, MarkTheSideLastPressed) {
+    open_settings();
+    for (const std::string kind : {"Sound", "Music"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(marked_on(kind));
+        EXPECT_FALSE(marked_off(kind));
+        press("Canvas/Settings/" + kind + "Off");
+        EXPECT_FALSE(marked_on(kind));
+        EXPECT_TRUE(marked_off(kind));
+        press("Canvas/Settings/" + kind + "On");
+        EXPECT_TRUE(marked_on(kind));
+        EXPECT_FALSE(marked_off(kind));
+    }
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsSwitches, MarkOnlyTheOffSideWhenSoundAndMusicWereSavedOff) {
+    store.set_int(state::kSound, 1);
+    store.set_int(state::kMusic, 1);
+    open_settings();
+    for (const std::string kind : {"Sound", "Music"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(marked_on(kind));
+        EXPECT_TRUE(marked_off(kind));
+    }
 }
 
 }  // namespace

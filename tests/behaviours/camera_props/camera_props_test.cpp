@@ -181,6 +181,30 @@ TEST_F(PropsTest, RotateSpinsThreeDegreesPerFrame) {
     EXPECT_NEAR(turned(start, o.transform().rotation()), 90, 0.1);
 }
 
+TEST_F(PropsTest, RotateSpinsAHubcapInPlaceOnItsTurnedBus) {
+    // The home bus's hubcaps: quads turned to face out of the bus's side, spinning about their
+    // own Z. The spin must neither move them off the wheel nor tilt them off the side.
+    GameObject& bus = root("Bus");
+    bus.transform().set_position({3, 0, -2});
+    bus.transform().set_euler_angles({0, 30, 0});
+    GameObject& hubcap = child(bus, "Hubcap0");
+    hubcap.transform().set_local_position({1.32f, 0.5f, 3.6f});
+    hubcap.transform().set_local_euler_angles({0, -90, 0});
+    hubcap.transform().set_local_scale({0.7f, 0.7f, 1});
+    attach<rotate>(hubcap);
+    frames(1);
+    const Vec3 at = hubcap.transform().position();
+    const Vec3 facing = hubcap.transform().rotation() * Vec3(0, 0, -1);
+    const Quat start = hubcap.transform().rotation();
+    frames(20);
+    const Vec3 moved = hubcap.transform().position() - at;
+    EXPECT_NEAR(glm::length(moved), 0, 1e-5);
+    const Vec3 facing_now = hubcap.transform().rotation() * Vec3(0, 0, -1);
+    EXPECT_NEAR(glm::length(facing_now - facing), 0, 1e-5);
+    EXPECT_NEAR(glm::length(facing - bus.transform().rotation() * Vec3(1, 0, 0)), 0, 1e-5);
+    EXPECT_NEAR(turned(start, hubcap.transform().rotation()), 60, 0.05);
+}
+
 TEST_F(PropsTest, MovementSlidesAtItsWorldVelocity) {
     GameObject& o = root("Cloud");
     attach<Movement>(o, [](Movement& m) { m.movementVector = {1, 0, -2}; });

@@ -186,6 +186,20 @@ TEST_F(ObjectTest, ChildByIndexAndOutOfRangeIsASceneConfigError) {
     EXPECT_THROW(door.child(0), SceneConfigError);
 }
 
+TEST_F(ObjectTest, ComponentsAreFoundByTheirDescribedClassName) {
+    GameObject& bus = root("Bus");
+    Part& part = attach<Part>(bus);
+    Probe& probe = attach<Probe>(bus);
+    // Made in code without a description: it has no class name a scene or the console could use.
+    class Undescribed : public Component {};
+    bus.add_component(std::make_unique<Undescribed>());
+
+    EXPECT_EQ(bus.find_component("Probe"), &probe);
+    EXPECT_EQ(bus.find_component("Part"), &part);
+    EXPECT_EQ(bus.find_component("component"), nullptr);
+    EXPECT_EQ(bus.find_component("Garaje"), nullptr);
+}
+
 TEST_F(ObjectTest, ReparentingKeepsTheLocalPoseAndFollowsTheNewParentsActiveFlag) {
     GameObject& shown = root("Shown");
     GameObject& hidden = root("Hidden");

@@ -86,6 +86,19 @@ TEST(LogTest, KeepsLinesWithTheirFrameAndAnswersQueries) {
     EXPECT_STREQ(Log::level_name(Log::Level::Error), "error");
 }
 
+TEST(LogTest, TheFirstErrorSinceAMarkSaysWhyACallFailed) {
+    Log log;
+    log.error("an older failure");
+    const std::uint64_t mark = log.next_serial();
+    EXPECT_EQ(log.first_error_since(mark), nullptr);
+    log.warning("a warning is not the reason");
+    log.error("scene \"Town\" failed to load");
+    log.error("a later failure");
+    const Log::Entry* why = log.first_error_since(mark);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->text, "scene \"Town\" failed to load");
+}
+
 TEST(LogTest, EchoesToStandardErrorOnlyWhenAsked) {
     Log log;
     ::testing::internal::CaptureStderr();

@@ -187,6 +187,18 @@ TEST(ObjFiles, PolygonsBecomeTrianglesAndBadIndicesNameTheirLine) {
     EXPECT_EQ(error, "line 1: expected three numbers after \"v\"");
 }
 
+TEST(ObjFiles, AGivenUvOrNormalIndexMustExist) {
+    MeshData m;
+    std::string error;
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvn 0 0 1\n";
+    ASSERT_TRUE(parse_obj(square + "f 1/1/1 2//1 3/-1/\n", m, error)) << error;
+    for (const char* face : {"f 1/-2 2/1 3/1\n", "f 1/0 2/1 3/1\n", "f 1//2 2//1 3//1\n"}) {
+        EXPECT_FALSE(parse_obj(square + face, m, error)) << face;
+        EXPECT_NE(error.find("line 6: face corner"), std::string::npos) << error;
+        EXPECT_NE(error.find("names a missing uv or normal"), std::string::npos) << error;
+    }
+}
+
 std::string wav(int channels, int rate, const std::vector<std::int16_t>& samples) {
     auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };

@@ -145,6 +145,29 @@ TEST(OffscreenRender, CamerasDrawByDepthInTheirViewportsAndDisabledOnesDrawNothi
     EXPECT_TRUE(colour_near(pixel(frame, 640, 360), Color{0, 0, 0, 1}));
 }
 
+TEST(OffscreenRender, AChangedTextOrPanelShowsInTheNextFrameAndAnUnchangedFrameRepeats) {
+    // The renderer keeps laid-out texts and the last frame's quads: a change must still show.
+    Scene s;
+    s.camera({0, 0, -10}, {0, 0, 0}, kBackground);
+    GameObject& ui = s.canvas("Canvas");
+    ui::Image& panel = s.panel(ui, "Panel", {100, 100, 500, 300}, {0.2f, 0.2f, 0.2f, 1});
+    ui::Text& coins = s.text(ui, "Coins", {700, 100, 500, 300}, "100", {1, 1, 1, 1}, 80);
+    const ui::Rect text_rect = s.rect_of("Canvas/Coins");
+    const Image first = renderer().render(s.engine, kW, kH);
+    EXPECT_EQ(renderer().render(s.engine, kW, kH).rgba, first.rgba);
+
+    coins.text = "999";
+    const Image changed_text = renderer().render(s.engine, kW, kH);
+    EXPECT_NE(changed_text.rgba, first.rgba);
+    coins.text = "100";
+    EXPECT_EQ(renderer().render(s.engine, kW, kH).rgba, first.rgba);
+
+    panel.color = {0.9f, 0.1f, 0.1f, 1};
+    const Image red = renderer().render(s.engine, kW, kH);
+    EXPECT_TRUE(colour_near(pixel(red, 300, 250), panel.color));
+    EXPECT_GT(count_near(red, text_rect, {1, 1, 1, 1}, 30), 200) << "the text is still drawn";
+}
+
 TEST(OffscreenRender, FarClipPlaneHidesWhatLiesBeyondIt) {
     Scene s;
     media::Camera& cam = s.camera({0, 0, -20}, {0, 0, 0}, kBackground);

@@ -56,6 +56,7 @@ TEST(SavedKeysTest, KeysAreTheStringsExistingSavesHold) {
         {player_key(1), "Player1"},
         {owned_bus_key(0), "Player1"},
         {owned_bus_key(2), "Player3"},
+        {owned_bus_key(kMax), "Player2147483648"},  // no int overflow on the way
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }

@@ -1,3 +1,4 @@
+// The canvas resolution setter, the lifecycle action lists and the frame counter.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
