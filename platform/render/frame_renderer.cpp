@@ -14,16 +14,16 @@ namespace fb::render {
 FrameRenderer::FrameRenderer()
     : cache_(std::make_unique<GpuCache>()),
       scene_(std::make_unique<SceneRenderer>(*cache_)),
-      ui_(std::make_unique<UiRenderer>(*cache_)) {}
+      ui_(std::make_unique<UiRenderer>(*cache_)),
+      layout_(std::make_unique<ui::Layout>()) {}
 
 FrameRenderer::~FrameRenderer() = default;
 
 FrameRenderer::Stats FrameRenderer::draw(Engine& engine, int width, int height) {
     Stats stats;
     stats.meshes = scene_->draw(engine, width, height);
-    const ui::Layout layout =
-        ui::Layout::compute(engine, {static_cast<float>(width), static_cast<float>(height)});
-    stats.ui_quads = ui_->draw(engine, layout, width, height);
+    layout_->recompute(engine, {static_cast<float>(width), static_cast<float>(height)});
+    stats.ui_quads = ui_->draw(engine, *layout_, width, height);
     return stats;
 }
 

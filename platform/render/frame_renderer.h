@@ -9,7 +9,10 @@
 
 namespace fb {
 class Engine;
+namespace ui {
+class Layout;
 }
+}  // namespace fb
 
 namespace fb::render {
 
@@ -38,6 +41,7 @@ class FrameRenderer {
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<ui::Layout> layout_;  // kept between frames so laying out reuses its storage
 };
 
 }  // namespace fb::render

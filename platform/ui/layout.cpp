@@ -35,13 +35,9 @@ Rect to_pixels(const Rect& units, float pixels_per_unit) {
             units.height * pixels_per_unit};
 }
 
-struct Found {
-    GameObject* object;
-    Canvas* canvas;
-};
-
 /// Outermost enabled canvases of active objects, in scene order. A canvas nested inside another
 /// draws as part of the outer one.
+template <class Found>
 void find_canvases(GameObject& object, std::vector<Found>& out) {
     if (!object.active_in_hierarchy()) return;
     if (Canvas* canvas = first_enabled<Canvas>(object)) {
@@ -61,28 +57,39 @@ Color effective_color(const Graphic& graphic) {
 
 Layout Layout::compute(const Engine& engine, Vec2 screen) {
     Layout layout;
-    layout.screen_ = screen;
-    std::vector<Found> found;
-    for (GameObject* root : engine.roots()) find_canvases(*root, found);
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    });
-    for (const Found& f : found) {
+    layout.recompute(engine, screen);
+    return layout;
+}
+
+void Layout::recompute(const Engine& engine, Vec2 screen) {
+    screen_ = screen;
+    canvases_.clear();
+    draw_list_.clear();
+    placed_.clear();
+    found_.clear();
+    for (GameObject* root : engine.roots()) find_canvases(*root, found_);
+    // Insertion keeps equal sorting orders in scene order without a sort's scratch buffer.
+    for (std::size_t i = 1; i < found_.size(); ++i)
+        for (std::size_t j = i;
+             j > 0 && found_[j - 1].canvas->sortingOrder > found_[j].canvas->sortingOrder; --j)
+            std::swap(found_[j - 1], found_[j]);
+    for (const FoundCanvas& f : found_) {
         const CanvasScaler* scaler = first_enabled<CanvasScaler>(*f.object);
         const float scale = scaler ? scaler->scale_for(screen) : 1.0f;
-        layout.canvases_.push_back(
+        canvases_.push_back(
             {f.canvas, scale, Rect{0, 0, screen.x, screen.y}, f.canvas->sortingOrder});
         // The canvas's own rectangle is the whole screen in canvas units.
         const Rect root{0, 0, screen.x / scale, screen.y / scale};
-        layout.place(*f.object, *f.canvas, root, Vec2{1, 1}, scale);
+        place(*f.object, *f.canvas, root, Vec2{1, 1}, scale);
     }
-    return layout;
+    std::sort(placed_.begin(), placed_.end(),
+              [](const Placed& a, const Placed& b) { return a.object < b.object; });
 }
 
 void Layout::place(GameObject& object, Canvas& canvas, const Rect& units, Vec2 scale,
                    float pixels_per_unit) {
     const Rect pixels = to_pixels(units, pixels_per_unit);
-    placed_[&object] = {pixels, &canvas};
+    placed_.push_back({&object, pixels, &canvas});
     for (const auto& c : object.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled()) continue;
@@ -103,14 +110,20 @@ void Layout::place(GameObject& object, Canvas& canvas, const Rect& units, Vec2 s
     }
 }
 
+const Layout::Placed* Layout::find_placed(const GameObject& object) const {
+    auto it = std::lower_bound(placed_.begin(), placed_.end(), &object,
+                               [](const Placed& p, const GameObject* o) { return p.object < o; });
+    return it != placed_.end() && it->object == &object ? &*it : nullptr;
+}
+
 const Rect* Layout::rect_of(const GameObject& object) const {
-    auto it = placed_.find(&object);
-    return it == placed_.end() ? nullptr : &it->second.rect;
+    const Placed* p = find_placed(object);
+    return p ? &p->rect : nullptr;
 }
 
 Canvas* Layout::canvas_of(const GameObject& object) const {
-    auto it = placed_.find(&object);
-    return it == placed_.end() ? nullptr : it->second.canvas;
+    const Placed* p = find_placed(object);
+    return p ? p->canvas : nullptr;
 }
 
 }  // namespace fb::ui

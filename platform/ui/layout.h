@@ -4,7 +4,6 @@
 // changes.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -64,6 +63,9 @@ class Layout {
     /// Lays out every active screen-space canvas of the engine's scene for a screen of
     /// `screen` pixels. World-space canvases are not screen widgets and are left out.
     static Layout compute(const Engine& engine, Vec2 screen);
+    /// The same, into this layout: keeps its storage, so a window's per-frame layout does not
+    /// allocate once it has grown to the scene's size.
+    void recompute(const Engine& engine, Vec2 screen);
 
     Vec2 screen() const { return screen_; }
     /// Canvases in draw order: by sorting order, ties in scene order.
@@ -79,9 +81,15 @@ class Layout {
 
   private:
     struct Placed {
+        const GameObject* object = nullptr;
         Rect rect;
         Canvas* canvas = nullptr;
     };
+    struct FoundCanvas {
+        GameObject* object;
+        Canvas* canvas;
+    };
+    const Placed* find_placed(const GameObject& object) const;
     /// Records `object` at `units` (canvas units, accumulated scale `scale`), then its children.
     void place(GameObject& object, Canvas& canvas, const Rect& units, Vec2 scale,
                float pixels_per_unit);
@@ -89,7 +97,8 @@ class Layout {
     Vec2 screen_{0, 0};
     std::vector<CanvasBox> canvases_;
     std::vector<DrawItem> draw_list_;
-    std::unordered_map<const GameObject*, Placed> placed_;
+    std::vector<Placed> placed_;  // sorted by object after each layout, for lookups
+    std::vector<FoundCanvas> found_;
 };
 
 /// The colour a graphic is drawn with: its own colour times the tint of an enabled Button on
