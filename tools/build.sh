@@ -22,9 +22,10 @@ install_missing_packages() {
 }
 
 # configure_and_build BUILD_DIR [TARGET] [-DOPTION=VALUE...]
+# FAREBOX_JOBS caps the parallel compile jobs (default: every core).
 configure_and_build() {
     local dir=$1 target=${2:-all}
     shift 2 || shift $#
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --target "$target" -j"$(nproc)"
+    cmake --build "$dir" --target "$target" -j"${FAREBOX_JOBS:-$(nproc)}"
 }
