@@ -11,6 +11,7 @@
 #include "platform/media/mesh_renderer.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/render/shader.h"
 
 namespace fb::render {
@@ -50,7 +51,9 @@ uniform sampler2D u_texture;
 uniform vec4 u_color;
 uniform vec3 u_sun_direction;  // the way the light travels
 uniform vec3 u_sun_color;
-uniform vec3 u_ambient;
+uniform vec3 u_ambient_sky;     // ambient from above (the sky) ...
+uniform vec3 u_ambient_ground;  // ... and from below (the ground)
+uniform float u_emission;       // how much of the colour shows unlit
 uniform vec3 u_fog_color;
 uniform float u_fog_density;  // 0: no fog
 out vec4 frag;
@@ -58,21 +61,13 @@ void main() {
     vec4 base = texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y)) * u_color * vec4(v_tint, 1.0);
     vec3 n = normalize(v_normal);
     float lit = max(dot(n, -u_sun_direction), 0.0);
-    vec3 colour = base.rgb * (u_ambient + u_sun_color * lit);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    vec3 colour = mix(base.rgb * (ambient + u_sun_color * lit), base.rgb, u_emission);
     float f = u_fog_density * v_distance;
     float fog = clamp(exp(-f * f), 0.0, 1.0);
     frag = vec4(mix(u_fog_color, colour, fog), base.a);
 }
 )";
-
-Vec3 rgb(Color c) {
-    return {c.r, c.g, c.b};
-}
-
-const Color kSkyBlue{0.55f, 0.74f, 0.92f, 1};
-const Vec3 kDefaultSunDirection = glm::normalize(Vec3(0.3f, -1, 0.4f));
-const Vec3 kDefaultSunColor(0.8f);
-const Vec3 kDefaultAmbient(0.35f, 0.37f, 0.42f);
 
 /// The largest of the three axis scales of a model matrix.
 float max_scale(const glm::mat4& model) {
@@ -83,13 +78,15 @@ float max_scale(const glm::mat4& model) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(GpuCache& cache)
-    : cache_(cache), shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)) {
+    : cache_(cache),
+      shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)),
+      lighting_uniforms_(std::make_unique<LightingUniforms>(*shader_)),
+      sky_(std::make_unique<SkyPass>()) {
     const ShaderProgram& p = *shader_;
-    uniforms_ = {
-        p.uniform("u_model"),         p.uniform("u_view"),         p.uniform("u_projection"),
-        p.uniform("u_normal_matrix"), p.uniform("u_uv_transform"), p.uniform("u_color"),
-        p.uniform("u_sun_direction"), p.uniform("u_sun_color"),    p.uniform("u_ambient"),
-        p.uniform("u_fog_color"),     p.uniform("u_fog_density")};
+    uniforms_ = {p.uniform("u_model"),         p.uniform("u_view"),
+                 p.uniform("u_projection"),    p.uniform("u_normal_matrix"),
+                 p.uniform("u_uv_transform"),  p.uniform("u_color"),
+                 p.uniform("u_emission")};
     p.use();
     glUniform1i(p.uniform("u_texture"), 0);  // every draw samples texture unit 0
     glUseProgram(0);
@@ -113,20 +110,9 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
             if (auto* r = dynamic_cast<media::MeshRenderer*>(c.get()); r && r->enabled())
                 renderers_.push_back(r);
     });
-    const media::RenderSettings* settings = media::RenderSettings::find(engine);
-    const bool fog = settings && settings->fogEnabled && settings->fogDensity > 0;
-    const media::Light* sun = media::Light::sun(engine);
-
+    lighting_ = SceneLighting::of(engine);
     shader_->use();
-    const Vec3 sun_direction = sun ? sun->direction() : kDefaultSunDirection;
-    const Vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : kDefaultSunColor;
-    const Vec3 ambient = settings ? rgb(settings->ambientColor) : kDefaultAmbient;
-    const Vec3 fog_color = settings ? rgb(settings->fogColor) : Vec3(0);
-    glUniform3fv(uniforms_.sun_direction, 1, glm::value_ptr(sun_direction));
-    glUniform3fv(uniforms_.sun_color, 1, glm::value_ptr(sun_color));
-    glUniform3fv(uniforms_.ambient, 1, glm::value_ptr(ambient));
-    glUniform3fv(uniforms_.fog_color, 1, glm::value_ptr(fog_color));
-    glUniform1f(uniforms_.fog_density, fog ? settings->fogDensity : 0.0f);
+    lighting_uniforms_->apply(lighting_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
@@ -134,11 +120,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    // A plain sky: the fog colour when there is fog (so the horizon blends), else blue.
-    const Color sky = fog ? settings->fogColor : kSkyBlue;
     int drawn = 0;
-    for (const media::Camera* cam : cameras_)
-        drawn += draw_camera(engine, *cam, sky, width, height);
+    for (const media::Camera* cam : cameras_) drawn += draw_camera(engine, *cam, width, height);
 
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -147,7 +130,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     return drawn;
 }
 
-int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Color sky, int width,
+int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int width,
                                int height) {
     const Vec2 vp_pos = glm::clamp(camera.viewportPosition, Vec2(0), Vec2(1));
     const Vec2 vp_size = glm::clamp(camera.viewportSize, Vec2(0), Vec2(1) - vp_pos);
@@ -158,10 +141,13 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
     if (vw <= 0 || vh <= 0) return 0;
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
+    const glm::mat4 view = camera.view_matrix();
+    const glm::mat4 projection = camera.projection_matrix(static_cast<float>(vw) / vh);
     switch (camera.clearFlags) {
         case media::ClearFlags::Skybox:
-            glClearColor(sky.r, sky.g, sky.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            sky_->draw(view, projection, lighting_.sky);
+            shader_->use();
             break;
         case media::ClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.r, camera.backgroundColor.g,
@@ -175,8 +161,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
             break;
     }
 
-    const glm::mat4 view = camera.view_matrix();
-    const glm::mat4 projection = camera.projection_matrix(static_cast<float>(vw) / vh);
     gather(engine, camera, projection * view, std::max(projection[0][0], projection[1][1]));
     glUniformMatrix4fv(uniforms_.view, 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(uniforms_.projection, 1, GL_FALSE, glm::value_ptr(projection));
@@ -216,6 +200,7 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
         const Vec2 offset = r.texture_offset();
         glUniform4f(uniforms_.uv_transform, r.textureScale.x, r.textureScale.y, offset.x, offset.y);
         glUniform4f(uniforms_.color, r.color.r, r.color.g, r.color.b, r.color.a);
+        glUniform1f(uniforms_.emission, r.emission);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
     if (blending) {  // the next camera's clear must reach the depth buffer

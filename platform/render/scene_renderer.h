@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/scene_lighting.h"
 
 namespace fb {
 class Engine;
@@ -20,6 +21,8 @@ namespace fb::render {
 class GpuCache;
 struct GpuMesh;
 class ShaderProgram;
+class LightingUniforms;
+class SkyPass;
 
 class SceneRenderer {
   public:
@@ -40,10 +43,9 @@ class SceneRenderer {
         bool transparent;
     };
     struct Uniforms {
-        int model, view, projection, normal_matrix, uv_transform, color;
-        int sun_direction, sun_color, ambient, fog_color, fog_density;
+        int model, view, projection, normal_matrix, uv_transform, color, emission;
     };
-    int draw_camera(Engine& engine, const media::Camera& camera, Color sky, int width, int height);
+    int draw_camera(Engine& engine, const media::Camera& camera, int width, int height);
     /// Fills items_ with what `camera` sees, in drawing order.
     void gather(Engine& engine, const media::Camera& camera, const glm::mat4& view_projection,
                 float projection_scale);
@@ -51,6 +53,9 @@ class SceneRenderer {
     GpuCache& cache_;
     std::unique_ptr<ShaderProgram> shader_;
     Uniforms uniforms_{};
+    std::unique_ptr<LightingUniforms> lighting_uniforms_;
+    std::unique_ptr<SkyPass> sky_;
+    SceneLighting lighting_;  // this frame's
     // Kept across frames so a frame reuses their storage.
     std::vector<media::Camera*> cameras_;
     std::vector<media::MeshRenderer*> renderers_;
