@@ -29,6 +29,7 @@ PLACED = [
     ("MainMenu", "Garage/Bus1", "midi", "#3fae49", "#f4efe0", False),
     ("MainMenu", "Garage/Bus2", "coach", "#d63a32", "#ffc928", False),
     ("MainMenu", "HomeStage/Bus", "city", "#ffc928", "#1f5fb8", True),
+    ("splash", "Stage/Bus", "midi", "#3fae49", "#f4efe0", False),
 ]
 
 WHEEL_NAMES = [("WheelFL", "WheelFR"), ("WheelRL", "WheelRR"), ("WheelRL2", "WheelRR2")]
@@ -66,7 +67,7 @@ def bus_objects(model, body, livery, spinning):
             extra={"texture": "blob", "castShadows": False}),
         obj("Body", f"bus_{model}_body", body),
         obj("Livery", f"bus_{model}_livery", livery),
-        obj("Windows", f"bus_{model}_windows", [0.1, 0.15, 0.21, 0.62]),
+        obj("Windows", f"bus_{model}_windows", [0.12, 0.2, 0.28, 0.74]),
         obj("Door", f"bus_{model}_door", body, (half + 0.004, 0, s["door"])),
         obj("Interior", f"bus_{model}_interior", "#ffffff"),
     ]
