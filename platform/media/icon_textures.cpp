@@ -152,7 +152,7 @@ bool build_icon_texture(std::string_view name, TextureData& out) {
     if (name == "blob") {
         soft_disc(out, 64, 0.2f, 1.6f);
     } else if (name == "shadow") {
-        soft_disc(out, 64, 0.0f, 2.0f);
+        soft_disc(out, 64, 0.0f, 1.5f);
     } else if (name == "round") {
         draw(out, 64, [](Vec2 p) { return circle(p, {0, 0}, 1.0f - 1.0f / 64); });
     } else if (name == "coin") {

@@ -8,6 +8,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/shader.h"
+#include "platform/render/widget_look.h"
 
 namespace fb::render {
 
@@ -141,7 +142,11 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
     const GpuTexture* t =
         image.sprite.empty() ? nullptr : cache_.texture("sprites", image.sprite, engine.log());
     if (!t) {  // a plain rectangle; a missing sprite (reported once) still shows as one
-        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        if (const auto* button = image.game_object().get_component<ui::Button>();
+            button && image.sprite.empty())
+            draw_button(engine, *button, item);
+        else
+            quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
         return;
     }
     ui::Rect r = item.rect;
@@ -158,6 +163,25 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
         }
     }
     quad(r, 0, 0, 1, 1, item.color, t->id);
+}
+
+void UiRenderer::draw_button(Engine& engine, const ui::Button& button, const ui::DrawItem& item) {
+    const GpuTexture* round = cache_.texture("sprites", "round", engine.log());
+    const GpuTexture* soft = cache_.texture("sprites", "shadow", engine.log());
+    if (!round || !soft) {
+        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        return;
+    }
+    const ButtonShape shape = button_shape(item.rect, button.pressed(), button.interactable);
+    if (shape.shadow) {
+        const Color shade{0.02f, 0.04f, 0.1f, shape.shadow_alpha * item.color.a};
+        nine_slice(shape.shadow_rect, shape.shadow_radius, [&](const Slice& sl) {
+            quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, shade, soft->id);
+        });
+    }
+    nine_slice(shape.body, shape.radius, [&](const Slice& sl) {
+        quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, item.color, round->id);
+    });
 }
 
 unsigned UiRenderer::atlas_texture(FontAtlas& atlas) {

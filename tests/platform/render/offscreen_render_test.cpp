@@ -88,9 +88,20 @@ TEST_P(ButtonLooks, AreDrawnWithTheStatesTint) {
     const Image frame = renderer().render(s.engine, kW, kH);
     save_output(frame, std::string("button_") + look.name);
     const Color expected{0.2f * look.tint.r, 0.8f * look.tint.g, 1.0f * look.tint.b, 1};
-    // A corner of the button, clear of its label.
-    const ui::Rect corner{r.x + 4, r.y + 4, 30, 30};
-    EXPECT_EQ(count_near(frame, corner, expected, 4), 30 * 30);
+    // Inside the button, clear of its label and of its rounded corners.
+    const ui::Rect inside{r.x + 40, r.y + r.height / 2 - 15, 30, 30};
+    EXPECT_EQ(count_near(frame, inside, expected, 4), 30 * 30);
+    // The corners are rounded off: the very corner shows what lies behind.
+    EXPECT_FALSE(colour_near(pixel(frame, static_cast<int>(r.x) + 1,
+                                   static_cast<int>(r.y + r.height) - 2),
+                             expected));
+    // A soft shadow falls below a button that can be pressed; a disabled one lies flat.
+    const ui::Rect below{r.x + r.width / 2 - 50, r.y - 10, 100, 2};
+    const double shaded = share_differing(frame, below, kBackground, 3);
+    if (look.interactable)
+        EXPECT_GT(shaded, 0.9) << "no shadow under the button";
+    else
+        EXPECT_LT(shaded, 0.1) << "a disabled button casts no shadow";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ButtonLooks,
