@@ -81,14 +81,20 @@ UiRenderer::~UiRenderer() {
 
 int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int height) {
     // Gather every quad first (this may upload a sprite or a glyph atlas), then draw them.
-    vertices_.clear();
-    batches_.clear();
-    for (const ui::DrawItem& item : layout.draw_list()) {
-        if (item.color.a <= 0.0f || item.rect.width <= 0 || item.rect.height <= 0) continue;
-        if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic))
-            draw_text(engine, *text, item, widget_scale(layout, item));
-        else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
-            draw_image(engine, *image, item);
+    // A text that brings new characters bakes its atlas again, which moves the glyphs of texts
+    // gathered before it: gather once more then (they lay out again on the new revision).
+    for (int pass = 0; pass < 2; ++pass) {
+        const int rebakes = fonts_.rebakes();
+        vertices_.clear();
+        batches_.clear();
+        for (const ui::DrawItem& item : layout.draw_list()) {
+            if (item.color.a <= 0.0f || item.rect.width <= 0 || item.rect.height <= 0) continue;
+            if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic))
+                draw_text(engine, *text, item, widget_scale(layout, item));
+            else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
+                draw_image(engine, *image, item);
+        }
+        if (fonts_.rebakes() == rebakes) break;
     }
     texts_.end_frame();
     if (batches_.empty()) return 0;
@@ -185,8 +191,9 @@ void UiRenderer::draw_button(Engine& engine, const ui::Button& button, const ui:
 }
 
 unsigned UiRenderer::atlas_texture(FontAtlas& atlas) {
-    if (atlas.gl_texture) return atlas.gl_texture;
-    glGenTextures(1, &atlas.gl_texture);
+    if (atlas.gl_texture && atlas.uploaded_revision == atlas.revision) return atlas.gl_texture;
+    if (!atlas.gl_texture) glGenTextures(1, &atlas.gl_texture);
+    atlas.uploaded_revision = atlas.revision;
     glBindTexture(GL_TEXTURE_2D, atlas.gl_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
