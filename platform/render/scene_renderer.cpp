@@ -144,10 +144,8 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
     const glm::mat4 view = camera.view_matrix();
     const glm::mat4 projection = camera.projection_matrix(static_cast<float>(vw) / vh);
     switch (camera.clearFlags) {
-        case media::ClearFlags::Skybox:
+        case media::ClearFlags::Skybox:  // the sky fills what the opaque meshes leave
             glClear(GL_DEPTH_BUFFER_BIT);
-            sky_->draw(view, projection, lighting_.sky);
-            shader_->use();
             break;
         case media::ClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.r, camera.backgroundColor.g,
@@ -169,8 +167,15 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
     unsigned bound_vao = 0, bound_texture = 0;
     GLenum front_face = 0;
     bool blending = false;
+    bool sky_pending = camera.clearFlags == media::ClearFlags::Skybox;
+    auto draw_sky = [&] {
+        sky_->draw(view, projection, lighting_.sky);
+        sky_pending = false;
+        bound_vao = 0;  // the sky pass binds its own
+    };
     for (const Item& item : items_) {
         const media::MeshRenderer& r = *item.renderer;
+        if (item.transparent && sky_pending) draw_sky();
         if (item.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -203,6 +208,7 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         glUniform1f(uniforms_.emission, r.emission);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
+    if (sky_pending) draw_sky();
     if (blending) {  // the next camera's clear must reach the depth buffer
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -17,7 +17,7 @@ void main() {
     // One triangle that covers the screen, from the vertex number alone.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     v_ndc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 0.99999, 1.0);  // just inside the far plane, behind every mesh
 }
 )";
 
@@ -34,7 +34,7 @@ void main() {
     vec4 far = u_inverse * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w);
     float up = max(dir.y, 0.0);
-    vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
+    vec3 sky = mix(u_horizon, u_zenith, up);  // a pale band of haze just above the horizon
     float toward = dot(dir, u_sun);
     // A soft glow round the sun, then the disc with an anti-aliased edge.
     sky += u_sun_color * 0.25 * pow(max(toward, 0.0), 64.0);
@@ -62,10 +62,8 @@ SkyPass::~SkyPass() {
 }
 
 void SkyPass::draw(const glm::mat4& view, const glm::mat4& projection, const SkyLook& look) {
-    GLint program = 0, vao = 0;
+    GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
     const glm::mat4 rotation{glm::mat3(view)};  // directions only: the sky is infinitely far
     const glm::mat4 inverse = glm::inverse(projection * rotation);
     shader_->use();
@@ -76,13 +74,16 @@ void SkyPass::draw(const glm::mat4& view, const glm::mat4& projection, const Sky
     glUniform3fv(u_sun_color_, 1, glm::value_ptr(look.sun_color));
     const float radius = look.sun_radius_degrees * 3.14159265f / 180;
     glUniform1f(u_sun_cos_, look.sun_radius_degrees > 0 ? std::cos(radius) : 2.0f);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, through the depth test: only pixels no opaque mesh covered are shaded.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);  // whichever winding the meshes left set
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
-    if (depth_test) glEnable(GL_DEPTH_TEST);
-    glBindVertexArray(static_cast<GLuint>(vao));
+    if (culling) glEnable(GL_CULL_FACE);
     glUseProgram(static_cast<GLuint>(program));
 }
 

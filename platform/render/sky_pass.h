@@ -1,7 +1,8 @@
 // The sky behind a camera that clears to its skybox: a gradient from the zenith colour to the
 // horizon colour (the fog's, so far meshes fade into it) with the sun's disc and glow, drawn as
-// one full-screen triangle before the meshes. Owned by the scene renderer; create and destroy
-// it with a GL context current.
+// one full-screen triangle at the far plane after the opaque meshes (so only the pixels they
+// leave are shaded). Owned by the scene renderer; create and destroy it with a GL context
+// current.
 #pragma once
 
 #include <memory>
@@ -24,8 +25,9 @@ class SkyPass {
   public:
     SkyPass();
     ~SkyPass();
-    /// Fills the bound viewport with the sky seen through `view` and `projection`. Leaves the
-    /// depth buffer untouched; restores the program to none.
+    /// Fills the bound viewport's uncovered pixels (depth still at the far plane) with the sky
+    /// seen through `view` and `projection`. Leaves the depth buffer untouched and the program
+    /// in use as it was; the vertex array binding is its own afterwards.
     void draw(const glm::mat4& view, const glm::mat4& projection, const SkyLook& look);
 
   private:

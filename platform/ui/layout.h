@@ -99,6 +99,7 @@ class Layout {
     std::vector<DrawItem> draw_list_;
     std::vector<Placed> placed_;  // sorted by object after each layout, for lookups
     std::vector<FoundCanvas> found_;
+    std::vector<GameObject*> roots_;  // the engine's roots, refilled in place each layout
 };
 
 /// The colour a graphic is drawn with: its own colour times the tint of an enabled Button on
