@@ -52,6 +52,33 @@ void turntable(Builder& b) {
     }
 }
 
+void building(Builder& b) {
+    // Walls of a unit block standing on the ground (scaled by its object to the building's size,
+    // the facade texture tiled by textureScale), under a darker roof slab that overhangs a
+    // little; the roof samples one plaster texel, so it shows no windows.
+    b.box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, Vec3(1));
+    const Vec3 roof(0.42f, 0.43f, 0.47f);
+    const Vec3 lo{-0.52f, 1.0f, -0.52f}, hi{0.52f, 1.025f, 0.52f};
+    b.quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0},
+           {0, 0}, roof);
+    b.quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
+           {0, -1, 0}, {0, 0}, roof);
+    for (int side = 0; side < 4; ++side) {
+        const float s = side % 2 ? 1.0f : -1.0f;
+        const bool along_x = side < 2;
+        const Vec3 n = along_x ? Vec3{s, 0, 0} : Vec3{0, 0, s};
+        Vec3 p0, p1, p2, p3;
+        if (along_x) {
+            const float x = s > 0 ? hi.x : lo.x;
+            p0 = {x, lo.y, lo.z}, p1 = {x, lo.y, hi.z}, p2 = {x, hi.y, hi.z}, p3 = {x, hi.y, lo.z};
+        } else {
+            const float z = s > 0 ? hi.z : lo.z;
+            p0 = {lo.x, lo.y, z}, p1 = {hi.x, lo.y, z}, p2 = {hi.x, hi.y, z}, p3 = {lo.x, hi.y, z};
+        }
+        b.quad(p0, p1, p2, p3, n, {0, 0}, roof);
+    }
+}
+
 void bench(Builder& b) {
     const Vec3 wood(0.6f, 0.42f, 0.25f), metal(0.25f);
     b.box({-0.9f, 0.42f, -0.2f}, {0.9f, 0.48f, 0.2f}, wood);
@@ -73,6 +100,8 @@ bool build_scenery_mesh(std::string_view name, MeshData& out) {
         turntable(b);
     else if (name == "bench")
         bench(b);
+    else if (name == "building")
+        building(b);
     else
         return false;
     return true;

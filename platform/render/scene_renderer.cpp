@@ -31,14 +31,14 @@ uniform vec4 u_uv_transform;  // scale xy, offset zw
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_tint;
-out float v_distance;
+out vec3 v_view;  // view-space position: its length per pixel is the fog distance
 void main() {
     vec4 view_position = u_view * u_model * vec4(a_position, 1.0);
     gl_Position = u_projection * view_position;
     v_normal = u_normal_matrix * a_normal;
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
     v_tint = a_tint;
-    v_distance = length(view_position.xyz);
+    v_view = view_position.xyz;
 }
 )";
 
@@ -46,7 +46,7 @@ const char* kFragment = R"(#version 330 core
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_tint;
-in float v_distance;
+in vec3 v_view;
 uniform sampler2D u_texture;
 uniform vec4 u_color;
 uniform vec3 u_sun_direction;  // the way the light travels
@@ -63,7 +63,7 @@ void main() {
     float lit = max(dot(n, -u_sun_direction), 0.0);
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     vec3 colour = mix(base.rgb * (ambient + u_sun_color * lit), base.rgb, u_emission);
-    float f = u_fog_density * v_distance;
+    float f = u_fog_density * length(v_view);
     float fog = clamp(exp(-f * f), 0.0, 1.0);
     frag = vec4(mix(u_fog_color, colour, fog), base.a);
 }
