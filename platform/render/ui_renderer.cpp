@@ -1,6 +1,7 @@
 #include "platform/render/ui_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -80,6 +81,7 @@ UiRenderer::~UiRenderer() {
 }
 
 int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int height) {
+    layout_ = &layout;
     // Gather every quad first (this may upload a sprite or a glyph atlas), then draw them.
     // A text that brings new characters bakes its atlas again, which moves the glyphs of texts
     // gathered before it: gather once more then (they lay out again on the new revision).
@@ -151,6 +153,8 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
         if (const auto* button = image.game_object().get_component<ui::Button>();
             button && image.sprite.empty())
             draw_button(engine, *button, item);
+        else if (image.sprite.empty() && covers_its_button(image, item))
+            draw_rounded(engine, item);  // an overlay (a lock) takes its button's shape
         else
             quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
         return;
@@ -169,6 +173,27 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
         }
     }
     quad(r, 0, 0, 1, 1, item.color, t->id);
+}
+
+bool UiRenderer::covers_its_button(const ui::Image& image, const ui::DrawItem& item) const {
+    const GameObject* parent = image.game_object().parent();
+    if (!layout_ || !parent || !parent->get_component<ui::Button>()) return false;
+    const ui::Rect* button = layout_->rect_of(*parent);
+    return button && std::abs(button->x - item.rect.x) < 1 && std::abs(button->y - item.rect.y) < 1 &&
+           std::abs(button->width - item.rect.width) < 1 &&
+           std::abs(button->height - item.rect.height) < 1;
+}
+
+void UiRenderer::draw_rounded(Engine& engine, const ui::DrawItem& item) {
+    const GpuTexture* round = cache_.texture("sprites", "round", engine.log());
+    if (!round) {
+        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        return;
+    }
+    const ButtonShape shape = button_shape(item.rect, false, false);
+    nine_slice(shape.body, shape.radius, [&](const Slice& sl) {
+        quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, item.color, round->id);
+    });
 }
 
 void UiRenderer::draw_button(Engine& engine, const ui::Button& button, const ui::DrawItem& item) {

@@ -42,11 +42,15 @@ class UiRenderer {
     void draw_image(Engine& engine, const ui::Image& image, const ui::DrawItem& item);
     /// A plain button image: rounded, with a soft shadow (see widget_look.h).
     void draw_button(Engine& engine, const ui::Button& button, const ui::DrawItem& item);
+    /// A plain image exactly over its parent button (a lock, a highlight) is drawn rounded too.
+    bool covers_its_button(const ui::Image& image, const ui::DrawItem& item) const;
+    void draw_rounded(Engine& engine, const ui::DrawItem& item);
     /// Sends this frame's vertices to the GPU unless they are the ones already there.
     void upload();
     unsigned atlas_texture(FontAtlas& atlas);
 
     GpuCache& cache_;
+    const ui::Layout* layout_ = nullptr;  // the one being drawn
     FontLibrary fonts_;
     TextCache texts_{fonts_};
     std::unique_ptr<ShaderProgram> shader_;
