@@ -94,6 +94,7 @@ class Engine {
     std::uint64_t frame_count() const { return frame_; }
     bool in_frame() const { return in_frame_; }
     /// Called once per fixed physics step (game time) of each frame, before the per-frame steps.
+    /// An error it raises is logged and the frame goes on.
     void add_fixed_step(std::function<void(double)> fn) { fixed_steps_.push_back(std::move(fn)); }
     double fixed_delta_time() const { return fixed_dt_; }
 
@@ -204,6 +205,19 @@ class Engine {
         }
         --game_code_depth_;
     }
+    /// Runs game code that no step of the frame called (an operation the console calls) the
+    /// way a button's handler runs: destruction and scene loads it asks for wait until no step
+    /// is running, so none frees the component whose operation is still running. Errors pass
+    /// through to the caller.
+    template <class F>
+    void run_game_code(F&& f) {
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } guard(game_code_depth_);
+        f();
+    }
     /// True while a component's step, a sequence step or a deferred call is running.
     bool in_game_code() const { return game_code_depth_ > 0 || scheduler_.busy(); }
     void component_became_active(Component& c);
@@ -220,6 +234,7 @@ class Engine {
     void remove_live(Component& c);
     void compact_ticking();
     void run_starts();
+    void run_fixed_step(std::size_t index);
     void process_destroys();
     void destroy_now(GameObject& object);
     void detach_and_free(GameObject& object);
