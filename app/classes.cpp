@@ -5,6 +5,7 @@
 #include "menus/register.h"
 #include "platform/media/register.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/register.h"
 
 namespace fb {
 
@@ -15,6 +16,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    vehicle::register_vehicle_classes();
 }
 
 }  // namespace fb
