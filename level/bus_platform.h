@@ -5,10 +5,9 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/vehicle/input_mode.h"
 
 namespace fb::level {
-
-enum class InputMode { TouchScreen, SteeringWheel, Tilt };
 
 /// Linear drag of the bus's rigid body (10 stops it, 0.01 is free driving).
 void set_drag(GameObject& bus, float drag);
@@ -18,7 +17,7 @@ void set_kinematic(GameObject& bus, bool kinematic);
 void set_engine_sound(GameObject& bus, float max_volume, float idle_volume, float min_pitch,
                       float max_pitch);
 /// The vehicle controls' input mode (process-wide).
-void set_input_mode(InputMode mode);
+void set_input_mode(vehicle::MobileInputMode mode);
 /// Places an object at another's position, then its rotation (a body stops there).
 void place_at(GameObject& object, const GameObject& pose);
 /// Enables or disables the Camera component on `object`.

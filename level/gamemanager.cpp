@@ -125,7 +125,7 @@ void Gamemanager::start() {
 
         switch (store.get_int(state::kMyControl)) {
             case 0:
-                level::set_input_mode(level::InputMode::TouchScreen);
+                level::set_input_mode(vehicle::MobileInputMode::TouchScreen);
                 touch->set_active(false);
                 tilt->set_active(false);
                 steering->set_active(true);

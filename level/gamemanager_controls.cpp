@@ -93,17 +93,17 @@ void Gamemanager::BG() {
 
 void Gamemanager::Touch() {
     engine().store().set_int(state::kMyControl, 0);
-    level::set_input_mode(level::InputMode::TouchScreen);
+    level::set_input_mode(vehicle::MobileInputMode::TouchScreen);
 }
 
 void Gamemanager::Steering() {
     engine().store().set_int(state::kMyControl, 1);
-    level::set_input_mode(level::InputMode::SteeringWheel);
+    level::set_input_mode(vehicle::MobileInputMode::SteeringWheel);
 }
 
 void Gamemanager::Tilt() {
     engine().store().set_int(state::kMyControl, 2);
-    level::set_input_mode(level::InputMode::Tilt);
+    level::set_input_mode(vehicle::MobileInputMode::Gyro);
 }
 
 void Gamemanager::rewardedfill() {

@@ -51,13 +51,13 @@ TEST_P(ControlModeAtStart, ShowsItsPairedControlSet) {
     const ModeCase& m = GetParam();
     store.set_int("MyControl", m.saved);
     build(2);
-    platform_.set_input_mode(level::InputMode::Tilt);
+    platform_.set_input_mode(vehicle::MobileInputMode::Gyro);
     frames(1);
     EXPECT_EQ(shown("TouchControls"), m.touch);
     EXPECT_EQ(shown("TiltControls"), m.tilt);
     EXPECT_EQ(shown("SteeringControls"), m.steering);
     EXPECT_EQ(platform_.input_mode(),
-              m.sets_touch_screen ? level::InputMode::TouchScreen : level::InputMode::Tilt);
+              m.sets_touch_screen ? vehicle::MobileInputMode::TouchScreen : vehicle::MobileInputMode::Gyro);
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, ControlModeAtStart,

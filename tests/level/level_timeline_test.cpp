@@ -477,13 +477,13 @@ TEST_F(Timeline, ModeButtonsStoreTheModeAndSwitchTheInput) {
     play(2);
     gm->Steering();
     EXPECT_EQ(store.get_int("MyControl"), 1);
-    EXPECT_EQ(platform_.input_mode(), level::InputMode::SteeringWheel);
+    EXPECT_EQ(platform_.input_mode(), vehicle::MobileInputMode::SteeringWheel);
     gm->Tilt();
     EXPECT_EQ(store.get_int("MyControl"), 2);
-    EXPECT_EQ(platform_.input_mode(), level::InputMode::Tilt);
+    EXPECT_EQ(platform_.input_mode(), vehicle::MobileInputMode::Gyro);
     gm->Touch();
     EXPECT_EQ(store.get_int("MyControl"), 0);
-    EXPECT_EQ(platform_.input_mode(), level::InputMode::TouchScreen);
+    EXPECT_EQ(platform_.input_mode(), vehicle::MobileInputMode::TouchScreen);
 }
 
 TEST_F(Timeline, BackgroundMusicRestartDoesNothingWithSoundOff) {
