@@ -4,6 +4,7 @@
 #include "behaviours/register.h"
 #include "menus/register.h"
 #include "platform/media/register.h"
+#include "platform/physics/register.h"
 #include "platform/ui/widgets.h"
 
 namespace fb {
@@ -12,6 +13,7 @@ void register_all_classes() {
     // Describing a class twice is harmless, so this may be called more than once.
     ui::register_ui_classes();
     media::register_media_classes();
+    physics::register_physics_classes();
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
