@@ -27,6 +27,8 @@ Engine::~Engine() {
     kept_roots_.clear();
     destroy_queue_.clear();
     scheduler_.stop_everything();
+    // Services last, newest first: the objects freed above may still have called them.
+    while (!services_.empty()) services_.pop_back();
 }
 
 void Engine::set_time_scale(float scale) {

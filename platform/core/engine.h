@@ -178,6 +178,23 @@ class Engine {
     float random_range(float min, float max);
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
+    /// A service of another platform module (the physics world), made as `T(engine)` on first
+    /// use and destroyed with the engine, after every object.
+    template <class T>
+    T& service() {
+        if (T* found = find_service<T>()) return *found;
+        auto made = std::make_shared<T>(*this);
+        services_.push_back({std::type_index(typeid(T)), made});
+        return *made;
+    }
+    /// The service of type T, or nullptr when nothing has asked for it yet.
+    template <class T>
+    T* find_service() const {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.object.get());
+        return nullptr;
+    }
+
     // --- Application -------------------------------------------------------------------------
     void quit();
     bool quit_requested() const { return quit_requested_; }
@@ -271,6 +288,11 @@ class Engine {
     std::vector<Weak<Component>> start_queue_, start_batch_;
     std::vector<Weak<GameObject>> destroy_queue_;
     std::vector<std::function<void(double)>> fixed_steps_;
+    struct ServiceSlot {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+    std::vector<ServiceSlot> services_;
 
     std::optional<std::string> pending_load_;
     std::vector<std::shared_ptr<AsyncLoad>> async_loads_;
