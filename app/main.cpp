@@ -13,6 +13,7 @@
 #include "app/classes.h"
 #include "app/console.h"
 #include "app/console_vehicle.h"
+#include "app/console_route.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
 #include "platform/core/engine.h"
@@ -68,6 +69,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
                  bool started) {
     fb::Console console(engine, store);
     fb::add_vehicle_commands(console);
+    fb::add_route_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
