@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/autoplay/driver.h"
 #include "app/console.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio_source.h"
@@ -135,6 +137,34 @@ void add_vehicle_commands(Console& console) {
         if (!v) throw std::runtime_error("\"" + path + "\" has no VehicleController");
         return status(*v).dump();
     });
+    console.add_command(
+        "drive-to", "drive-to PATH|X,Z [touch|wheel|tilt|keyboard] [TIMEOUT]",
+        [&console](const Words& w) {
+            if (w.empty() || w.size() > 3)
+                throw std::runtime_error(
+                    "usage: drive-to PATH|X,Z [touch|wheel|tilt|keyboard] [TIMEOUT]");
+            autoplay::DriverOptions o;
+            o.destination = w[0];
+            if (w.size() > 1) {
+                const auto mode = autoplay::driver_mode_named(w[1]);
+                if (!mode)
+                    throw std::runtime_error("unknown driving mode \"" + w[1] +
+                                             "\" (touch, wheel, tilt, keyboard)");
+                o.mode = *mode;
+            }
+            if (w.size() > 2) o.timeout = number(w, 2, 1, 86400, "TIMEOUT");
+            std::ostringstream lines;
+            const int code = autoplay::drive_to(
+                console.engine(), o, [&console] { console.run_frame(); }, lines);
+            json events = json::array();
+            std::istringstream in(lines.str());
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty()) events.push_back(json::parse(line));
+            if (code != 0)
+                throw std::runtime_error("the bus did not arrive: " +
+                                         (events.empty() ? std::string("?") : events.back().dump()));
+            return events.dump();
+        });
     console.add_command("audio", "audio", [&e](const Words& w) {
         expect(w, 0, "audio");
         json sources = json::array();

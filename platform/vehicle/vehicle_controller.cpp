@@ -107,7 +107,9 @@ void VehicleController::gather_input() {
     input_ = in;
 }
 
-void VehicleController::update() {
+// After every widget's update, so a press counts in the frame it happens; the physics steps at
+// the start of the next frame use it.
+void VehicleController::late_update() {
     gather_input();
     update_sound();
     pose_wheels();

@@ -91,7 +91,7 @@ class VehicleController : public Behaviour {
 
     void awake() override;
     void start() override;
-    void update() override;
+    void late_update() override;
     void on_enable() override;
     void on_disable() override;
     void on_destroy() override;
