@@ -10,6 +10,9 @@ namespace fb::media {
 
 namespace {
 
+/// Points closer than this (metres, across the ground) count as one.
+constexpr float kSamePoint = 0.01f;
+
 /// FNV-1a over raw bytes.
 void mix(std::uint64_t& h, const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -56,7 +59,8 @@ void LineRibbon::build_mesh(MeshData& out) const {
     const glm::mat4 model = useWorldSpace ? glm::mat4(1) : transform().world_matrix();
     for (const Vec3& p : positions) {
         const Vec3 w = Vec3(model * glm::vec4(p, 1));
-        if (pts.empty() || glm::length(flat_direction(pts.back(), w)) > 0) pts.push_back(w);
+        if (pts.empty() || glm::length(Vec3(w.x - pts.back().x, 0, w.z - pts.back().z)) > kSamePoint)
+            pts.push_back(w);
     }
     if (pts.size() < 2 || !(width > 0)) {
         out.compute_bounds();

@@ -106,6 +106,7 @@ void StaticBatch::rebuild_all() {
     for (Member& m : members_) {
         m.group = -1;
         MeshRenderer* r = m.renderer.get();
+        if (r) r->set_in_static_batch(false);  // until a group takes it
         if (!r || !m.opaque) continue;
         const MeshData* mesh = MeshLibrary::shared().get(r->mesh);
         if (!mesh) continue;  // drawn (and reported) on its own
