@@ -258,7 +258,9 @@ const struct KeyName {
                  {"Enter", Key::Enter}, {"Left", Key::Left},
                  {"Right", Key::Right}, {"Up", Key::Up},
                  {"Down", Key::Down},   {"F11", Key::F11},
-                 {"F12", Key::F12}};
+                 {"F12", Key::F12},
+                 {"W", Key::W},         {"A", Key::A},
+                 {"S", Key::S},         {"D", Key::D}};
 
 Key key_named(const std::string& name) {
     std::string all;
