@@ -3,6 +3,7 @@
 #include "app/demo/lifecycle_probe.h"
 #include "behaviours/register.h"
 #include "menus/register.h"
+#include "platform/cameras/register.h"
 #include "platform/media/register.h"
 #include "platform/ui/widgets.h"
 
@@ -15,6 +16,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    cameras::register_camera_classes();
 }
 
 }  // namespace fb
