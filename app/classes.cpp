@@ -5,6 +5,8 @@
 #include "menus/register.h"
 #include "platform/cameras/register.h"
 #include "platform/media/register.h"
+#include "platform/minimap/register.h"
+#include "platform/pathfollow/register.h"
 #include "platform/ui/widgets.h"
 
 namespace fb {
@@ -16,6 +18,8 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    minimap::register_minimap_classes();
+    pathfollow::register_pathfollow_classes();
     cameras::register_camera_classes();
 }
 
