@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
+#include "platform/media/layers.h"
 
 namespace fb {
 class Engine;
@@ -30,7 +31,9 @@ class Camera : public Component {
     Vec2 viewportPosition{0, 0};
     Vec2 viewportSize{1, 1};
     /// Layers (see layers.h) whose renderers this camera draws: bit n for layer n; -1 is all.
-    int cullingMask = -1;
+    /// Every layer but the minimap's unless the scene says otherwise: a minimap display adds
+    /// that one to its own camera.
+    int cullingMask = kAllButMinimap;
     /// "" draws to the screen; a name draws into the render target of that name instead, which
     /// a RawImage of the same texture name shows (a minimap). Targets draw before the screen.
     std::string targetTexture;
