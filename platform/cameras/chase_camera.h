@@ -15,9 +15,9 @@ namespace fb::cameras {
 class ChaseCamera : public Behaviour {
   public:
     Ref<GameObject> target;  ///< what it follows (the bus)
-    float distance = 10;     ///< metres behind the target
-    float height = 4;        ///< metres above the target's origin
-    float lookHeight = 1.8f;  ///< the point looked at, above the target's origin
+    float distance = 14;     ///< metres behind the target
+    float height = 5.5f;     ///< metres above the target's origin
+    float lookHeight = 2.5f;  ///< the point looked at, above the target's origin
     float smoothing = 3;     ///< per second: how fast it turns after the target (0: rigid)
     float positionSmoothing = 12;  ///< per second: how fast it closes on its place (0: rigid)
     float minDistance = 2;   ///< the closest a wall can push it to the look point

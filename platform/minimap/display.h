@@ -31,7 +31,7 @@ class MinimapDisplay : public Behaviour {
     Ref<GameObject> target;  ///< what the map centres on; empty: the camera's parent
     bool northUp = true;     ///< false: the bus always points up and the map turns
     float viewSize = 70;     ///< metres from the centre of the map to its top edge
-    float viewHeight = 150;  ///< metres above the bus the camera looks down from
+    float viewHeight = 80;   ///< metres above the bus the camera looks down from
     int textureSize = 512;   ///< pixels across the picture
     float routeWidth = 5;
     Color routeColor{0.1f, 0.6f, 1.0f, 1};

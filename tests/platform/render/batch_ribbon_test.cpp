@@ -59,8 +59,8 @@ TEST(StaticBatch, DrawsTheSamePictureWithFarFewerDrawCalls) {
     save_output(merged, "static_batch_city");
     EXPECT_GT(plain_draws, 300);
     EXPECT_EQ(batched.batch->batched_count(), 400);
-    // Two textures over a 160 m square in 64 m cells: at most 2 × 16 groups.
-    EXPECT_LE(batched_draws, 32);
+    // Two textures over a 160 m square in 100 m cells: at most 2 × 4 groups.
+    EXPECT_LE(batched_draws, 8);
     EXPECT_LE(differing_pixels(one_by_one, merged, 6), kW * kH / 500)
         << "merging must not change what is seen";
 }
