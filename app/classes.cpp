@@ -4,6 +4,7 @@
 #include "behaviours/register.h"
 #include "level/register.h"
 #include "menus/register.h"
+#include "platform/cameras/register.h"
 #include "platform/media/register.h"
 #include "platform/minimap/register.h"
 #include "platform/pathfollow/register.h"
@@ -25,6 +26,7 @@ void register_all_classes() {
     vehicle::register_vehicle_classes();
     minimap::register_minimap_classes();
     pathfollow::register_pathfollow_classes();
+    cameras::register_camera_classes();
 }
 
 }  // namespace fb

@@ -35,6 +35,7 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
     c.field("textureScale", &MeshRenderer::textureScale);
     c.field("textureOffset", &MeshRenderer::textureOffset);
     c.field("castShadows", &MeshRenderer::castShadows);
+    c.field("layer", &MeshRenderer::layer);
 }
 
 }  // namespace fb::media
