@@ -6,6 +6,7 @@
 #include "platform/anim/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
+#include "platform/minimap/display.h"
 #include "platform/minimap/route.h"
 #include "platform/pathfollow/path_follower.h"
 #include "platform/physics/rigidbody.h"
@@ -82,8 +83,24 @@ void start_route() {
     if (r.showRoutesOnStart) r.CalculateAndShow();
 }
 
+namespace {
+media::Camera* find_camera_named(GameObject& o, std::string_view name) {
+    if (o.name() == name)
+        if (auto* c = o.get_component<media::Camera>()) return c;
+    for (const auto& ch : o.children())
+        if (auto* c = find_camera_named(*ch, name)) return c;
+    return nullptr;
+}
+}  // namespace
+
 void show_minimap_of(GameObject& bus) {
-    (void)bus;  // the minimap display follows the bus's own minimap camera
+    auto* display = bus.engine().find_object_of_type<minimap::MinimapDisplay>();
+    if (!display) throw SceneConfigError("the scene has no MinimapDisplay");
+    media::Camera* camera = find_camera_named(bus, kMinimapCameraName);
+    if (!camera)
+        throw SceneConfigError(bus.path() + " has no camera object \"" +
+                               std::string(kMinimapCameraName) + "\"");
+    display->show_camera(camera);
 }
 
 }  // namespace fb::level

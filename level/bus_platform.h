@@ -4,6 +4,8 @@
 // and a missing component is a scene-configuration error naming the object.
 #pragma once
 
+#include <string_view>
+
 #include "platform/core/object.h"
 #include "platform/vehicle/input_mode.h"
 
@@ -35,7 +37,9 @@ void set_route_start(GameObject& point);
 void set_route_destination(GameObject& point);
 /// Refreshes the cached waypoints and, with show-routes-on-start, calculates and shows.
 void start_route();
-/// Points the minimap display at the minimap camera mounted on `bus`.
+/// The object under each bus that carries its minimap camera.
+inline constexpr std::string_view kMinimapCameraName = "MinimapCamera";
+/// Points the scene's minimap display at the minimap camera mounted on `bus`.
 void show_minimap_of(GameObject& bus);
 
 }  // namespace fb::level

@@ -59,7 +59,9 @@ class Player : public Behaviour {
     int utar = 0;        ///< which `reached` entry the drop-off shows (0 or 1)
     int reach = 0;       ///< which `goes` entry a centre zone shows (0 or 1)
 
-    // Reactions to the route (called by the bus's physics contacts).
+    // Reactions to the route: the bus's physics contacts, by the other object's tag.
+    void on_trigger_enter(const Contact& contact) override;
+    void on_collision_enter(const Contact& contact) override;
     void trigger_entered(GameObject& other);
     void collided(GameObject& other);
 

@@ -41,6 +41,15 @@ GateRule gate_rule(int level) {
 
 }  // namespace
 
+// An earlier callback of the same step may have destroyed the other object: nothing to react to.
+void Player::on_trigger_enter(const Contact& contact) {
+    if (GameObject* other = contact.other_object()) trigger_entered(*other);
+}
+
+void Player::on_collision_enter(const Contact& contact) {
+    if (GameObject* other = contact.other_object()) collided(*other);
+}
+
 void Player::trigger_entered(GameObject& other) {
     const int level = LevelSelection::Levelno;
     if (other.compare_tag("Pick")) {

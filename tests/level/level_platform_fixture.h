@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include "level/bus_platform.h"
+#include "platform/media/camera.h"
+#include "platform/minimap/display.h"
 #include "platform/minimap/register.h"
 #include "platform/minimap/route.h"
 #include "platform/pathfollow/path_follower.h"
@@ -40,6 +43,7 @@ class LevelPlatformFixture {
                 ASSERT_TRUE(graph) << error;
                 r.set_graph(std::move(*graph));
             });
+        display_ = &t.template attach<minimap::MinimapDisplay>(t.obj("Minimap", true));
     }
     template <class Test>
     void add_bus_components(Test& t, GameObject& bus) {
@@ -48,6 +52,7 @@ class LevelPlatformFixture {
             b.useGravity = false;
         });
         t.template attach<vehicle::VehicleController>(bus);
+        t.template attach<media::Camera>(t.child(bus, std::string(level::kMinimapCameraName)));
     }
     template <class Test>
     void add_path_follower(Test& t, GameObject& o) {
@@ -67,14 +72,18 @@ class LevelPlatformFixture {
     void set_input_mode(vehicle::MobileInputMode m) { vehicle::set_mobile_input_mode(m); }
     GameObject* route_start() const { return route_->startPoint.get(); }
     GameObject* route_destination() const { return route_->destinationPoint.get(); }
-    GameObject* minimap_bus() const { return minimap_bus_; }
+    /// The bus whose minimap camera the display shows.
+    GameObject* minimap_bus() const {
+        media::Camera* c = display_->minimapCamera.get();
+        return c ? c->game_object().parent() : nullptr;
+    }
     bool path_follower_enabled(GameObject& o) const {
         return o.get_component<pathfollow::PathFollower>()->enabled();
     }
 
   private:
     minimap::MinimapRoute* route_ = nullptr;
-    GameObject* minimap_bus_ = nullptr;
+    minimap::MinimapDisplay* display_ = nullptr;
 };
 
 }  // namespace fb::testing

@@ -21,6 +21,8 @@
 namespace fb::testing {
 
 class LevelTest : public GameTest {
+    friend class LevelPlatformFixture;
+
   protected:
     LevelTest() {
         register_level_classes();
