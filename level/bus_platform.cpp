@@ -4,6 +4,7 @@
 
 #include "menus/scene_access.h"
 #include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
 #include "platform/minimap/display.h"

@@ -32,10 +32,10 @@ class LevelTest : public GameTest {
     /// A root object of the scene under test, made once and found by name afterwards.
     GameObject& obj(const std::string& name, bool active = false) {
         auto it = objects_.find(name);
-        if (it != objects_.end()) return *it->second;
+        if (it != objects_.end() && it->second.get()) return *it->second.get();
         GameObject& o = root(name);
         o.set_active(active);
-        objects_[name] = &o;
+        objects_[name] = Weak<GameObject>(&o);
         return o;
     }
     bool shown(const std::string& name) { return obj(name).active_self(); }
@@ -44,6 +44,7 @@ class LevelTest : public GameTest {
     void build(int level, int bus = 0) {
         LevelSelection::Levelno = level;
         store.set_int("CurrentPlayer", bus);
+        far_camera = nullptr;  // shared by the three buses, made with the first
         platform_.build(*this);
 
         for (int i = 0; i < 3; ++i) build_bus(i);
@@ -80,7 +81,8 @@ class LevelTest : public GameTest {
             canvas->renderMode = ui::RenderMode::WorldSpace;
             g.bgsound = &obj("BackgroundSound", true);
             g.seatt = &obj("MusicPlayer", true);
-            music = &attach<media::AudioSource>(*g.seatt);
+            music = &attach<media::AudioSource>(*g.seatt,
+                                                [](media::AudioSource& a) { a.clip = "music"; });
             g.musicss = &obj("MusicOff");
             g.victorypanl = &obj("VictoryPanel");
             g.gameendpanel = &obj("GameEndPanel");
@@ -115,9 +117,14 @@ class LevelTest : public GameTest {
         platform_.add_bus_components(*this, bus);
         players[i] = &attach<Player>(bus, [&](Player& p) {
             const std::string s = n + ".";
-            door_anim[i] = &attach<anim::Animator>(obj(s + "Door", true));
+            door_anim[i] = &attach<anim::Animator>(obj(s + "Door", true), [](anim::Animator& a) {
+                a.parameters.push_back("Close");
+            });
             p.Door = door_anim[i];
-            rig_anim[i] = &attach<anim::Animator>(obj(s + "CameraRig", true));
+            rig_anim[i] = &attach<anim::Animator>(obj(s + "CameraRig", true), [](anim::Animator& a) {
+                a.states.push_back("camerrortate");
+                a.states.push_back("camerrortate revers");
+            });
             rig_anim[i]->set_enabled(false);
             p.camera1 = rig_anim[i];
             for (int g = 0; g < 8; ++g) {
@@ -193,7 +200,7 @@ class LevelTest : public GameTest {
     ui::Button* seat_button = nullptr;
 
   private:
-    std::map<std::string, GameObject*> objects_;
+    std::map<std::string, Weak<GameObject>> objects_;  // a scene load ends them
 };
 
 }  // namespace fb::testing
