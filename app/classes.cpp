@@ -4,6 +4,8 @@
 #include "behaviours/register.h"
 #include "menus/register.h"
 #include "platform/media/register.h"
+#include "platform/minimap/register.h"
+#include "platform/pathfollow/register.h"
 #include "platform/physics/register.h"
 #include "platform/ui/widgets.h"
 
@@ -17,6 +19,8 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    minimap::register_minimap_classes();
+    pathfollow::register_pathfollow_classes();
 }
 
 }  // namespace fb
