@@ -1,5 +1,7 @@
 #include "platform/media/mesh_renderer.h"
 
+#include "platform/media/static_batch.h"
+
 namespace fb::media {
 
 namespace {
@@ -26,6 +28,14 @@ void MeshRenderer::set_texture_offset(std::string_view property, Vec2 offset) {
             return;
         }
     other_offsets_.emplace_back(std::string(property), offset);
+}
+
+void MeshRenderer::on_enable() {
+    if (watcher_) watcher_->member_switched();
+}
+
+void MeshRenderer::on_disable() {
+    if (watcher_) watcher_->member_switched();
 }
 
 void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {

@@ -14,6 +14,8 @@
 
 namespace fb::media {
 
+class StaticBatch;
+
 class MeshRenderer : public Component {
   public:
     /// "cube", "sphere", "cylinder", "plane", "quad", "wheel", "bus", or a file of assets/meshes.
@@ -35,11 +37,17 @@ class MeshRenderer : public Component {
     /// Set while a StaticBatch above it draws it inside a merged mesh (the renderer skips it).
     bool in_static_batch() const { return in_static_batch_; }
     void set_in_static_batch(bool batched) { in_static_batch_ = batched; }
+    /// The batch to tell when this renderer is shown or hidden (set and cleared by the batch).
+    void set_batch_watcher(StaticBatch* batch) { watcher_ = batch; }
+
+    void on_enable() override;
+    void on_disable() override;
 
     static void describe(ClassBuilder<MeshRenderer>& c);
 
   private:
     bool in_static_batch_ = false;
+    StaticBatch* watcher_ = nullptr;
     std::vector<std::pair<std::string, Vec2>> other_offsets_;  // properties besides _MainTex
 };
 

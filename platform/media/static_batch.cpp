@@ -65,7 +65,10 @@ void StaticBatch::start() {
 
 void StaticBatch::on_enable() {
     // Enabled again after a pause: take the members back.
-    if (collected_) rebuild_all();
+    if (!collected_) return;
+    for (Member& m : members_)
+        if (MeshRenderer* r = m.renderer.get()) r->set_batch_watcher(this);
+    rebuild_all();
 }
 
 void StaticBatch::collect() {
@@ -77,6 +80,7 @@ void StaticBatch::collect() {
     for (MeshRenderer* r : renderers) {
         Member m;
         m.renderer = r;
+        r->set_batch_watcher(this);
         refresh(m, *r);
         members_.push_back(std::move(m));
     }
@@ -149,46 +153,63 @@ void StaticBatch::rebuild_group(int group) {
     g.revision = next_revision_++;
 }
 
+void StaticBatch::check(Member& m, std::vector<int>& dirty, bool& regroup) {
+    MeshRenderer* r = m.renderer.get();
+    if (!r) {
+        if (m.drawn && m.group >= 0) dirty.push_back(m.group);
+        m.drawn = false;
+        return;
+    }
+    const bool drawn = r->is_active_and_enabled();
+    const bool changed = drawn != m.drawn || r->color != m.color || is_opaque(*r) != m.opaque ||
+                         r->textureScale != m.scale || r->texture_offset() != m.offset ||
+                         r->texture != m.texture || r->layer != m.layer ||
+                         r->transform().local_position() != m.position ||
+                         r->transform().local_rotation() != m.rotation ||
+                         r->transform().local_scale() != m.local_scale;
+    if (!changed) return;
+    if (!refresh(m, *r)) regroup = true;
+    if (m.group >= 0)
+        dirty.push_back(m.group);
+    else if (m.opaque)
+        regroup = true;  // it may batch now
+    m.drawn = drawn;
+}
+
 void StaticBatch::late_update() {
     if (!collected_) collect();
     // Rebuild only the groups whose members changed; a change of texture, layer or place
-    // regroups everything.
-    std::vector<int> dirty;
+    // regroups everything. Shown and hidden members are looked at all at once when one of them
+    // said so; the rest of each member's look a share at a time.
+    dirty_.clear();
     bool regroup = false;
-    for (Member& m : members_) {
-        MeshRenderer* r = m.renderer.get();
-        const bool drawn = r && r->is_active_and_enabled();
-        if (!r) {
-            if (m.drawn && m.group >= 0) dirty.push_back(m.group);
-            m.drawn = false;
-            continue;
+    const std::size_t n = members_.size();
+    if (switched_) {
+        switched_ = false;
+        for (Member& m : members_) {
+            const MeshRenderer* r = m.renderer.get();
+            if ((r && r->is_active_and_enabled()) != m.drawn) check(m, dirty_, regroup);
         }
-        const bool changed = drawn != m.drawn || r->color != m.color ||
-                             r->textureScale != m.scale || r->texture_offset() != m.offset ||
-                             r->texture != m.texture || r->layer != m.layer ||
-                             r->transform().local_position() != m.position ||
-                             r->transform().local_rotation() != m.rotation ||
-                             r->transform().local_scale() != m.local_scale;
-        if (!changed) continue;
-        if (!refresh(m, *r)) regroup = true;
-        if (m.group >= 0)
-            dirty.push_back(m.group);
-        else if (m.opaque)
-            regroup = true;  // it may batch now
-        m.drawn = drawn;
+    }
+    for (std::size_t k = 0; k < std::min(n, kLooksPerFrame); ++k) {
+        if (next_look_ >= n) next_look_ = 0;
+        check(members_[next_look_++], dirty_, regroup);
     }
     if (regroup) {
         rebuild_all();
         return;
     }
-    std::sort(dirty.begin(), dirty.end());
-    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    for (int g : dirty) rebuild_group(g);
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    for (int g : dirty_) rebuild_group(g);
 }
 
 void StaticBatch::release_members() {
     for (Member& m : members_)
-        if (MeshRenderer* r = m.renderer.get()) r->set_in_static_batch(false);
+        if (MeshRenderer* r = m.renderer.get()) {
+            r->set_in_static_batch(false);
+            r->set_batch_watcher(nullptr);
+        }
     for (Group& g : groups_) g.members = 0;
 }
 

@@ -4,9 +4,10 @@
 // the scene; the window layer draws its groups. Nothing here touches the GPU.
 //
 // The members are the MeshRenderers below the object when it starts. The batch follows each
-// member's active and enabled state, colour, texture, offsets and its own local pose, and
-// rebuilds the group it is in when one changes; the members' parents (the scenery) must not
-// move. Transparent members, and renderers added later, draw on their own as before.
+// member's active and enabled state at once (the member tells it), and its colour, texture,
+// offsets and own local pose within a few frames (it looks over a share of the members each
+// frame, so a large city costs little), rebuilding the group the member is in; the members'
+// parents (the scenery) must not move. Transparent members, and renderers added later, draw on their own as before.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,10 @@ class StaticBatch : public Component {
     const std::vector<Group>& groups() const { return groups_; }
     /// Renderers this batch draws now.
     int batched_count() const;
+    /// Called by a member when it is shown or hidden.
+    void member_switched() { switched_ = true; }
+    /// Members whose look is compared each frame.
+    static constexpr std::size_t kLooksPerFrame = 256;
 
     bool ticks() const override { return true; }
     void start() override;
@@ -68,12 +73,17 @@ class StaticBatch : public Component {
     void rebuild_group(int group);
     /// Takes the member's current look; false when what decides its group changed.
     bool refresh(Member& m, const MeshRenderer& r);
+    /// Compares a member with what its group holds; notes a group to rebuild, or a regroup.
+    void check(Member& m, std::vector<int>& dirty, bool& regroup);
     void release_members();
 
     std::vector<Member> members_;
     std::vector<Group> groups_;
     std::uint64_t next_revision_ = 1;
+    std::size_t next_look_ = 0;  // where this frame's share of look comparisons starts
     bool collected_ = false;
+    bool switched_ = false;
+    std::vector<int> dirty_;  // kept across frames so a frame reuses its storage
 };
 
 }  // namespace fb::media

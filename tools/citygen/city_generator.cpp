@@ -183,6 +183,11 @@ class Builder {
     void street_furniture(J& trees, J& lights, J& stops);
     void highway(J& out);
     void land(J& out);
+    /// Adds a static box collider the size of the shape when colliders are asked for.
+    J collide(J o) const {
+        if (options_.colliders) o["components"].push_back(box_collider());
+        return o;
+    }
     void solid(const std::string& name, Vec2 centre, Vec2 half) {
         solids_.push_back({name, centre, half});
     }
@@ -447,8 +452,8 @@ void Builder::blocks(J& out) {
         J block = group("Block" + std::to_string(++bn));
         const float sx = b.x1 - b.x0, sz = b.z1 - b.z0;
         block["children"].push_back(
-            shape("Pavement", "cube", {(b.x0 + b.x1) / 2, kKerb / 2, (b.z0 + b.z1) / 2},
-                  {sx, kKerb, sz}, "#d6d3cc", "city_paving", {sx / 3, sz / 3}));
+            collide(shape("Pavement", "cube", {(b.x0 + b.x1) / 2, kKerb / 2, (b.z0 + b.z1) / 2},
+                          {sx, kKerb, sz}, "#d6d3cc", "city_paving", {sx / 3, sz / 3})));
         const bool is_park = (b.i == 0 && b.j == 1) || (b.i == 3 && b.j == 2);
         const bool is_car_park = b.i == 2 && b.j == 0;
         if (is_park) {
@@ -532,8 +537,9 @@ void Builder::outer_pavements(J& out) {
         const Vec3 c = along_x ? Vec3(mid, kKerb / 2, a.z + side * off)
                                : Vec3(a.x + side * off, kKerb / 2, mid);
         const Vec3 size = along_x ? Vec3(len, kKerb, kPavement) : Vec3(kPavement, kKerb, len);
-        strips["children"].push_back(shape("Strip" + std::to_string(++n), "cube", c, size,
-                                           "#d6d3cc", "city_paving", {size.x / 3, size.z / 3}));
+        strips["children"].push_back(
+            collide(shape("Strip" + std::to_string(++n), "cube", c, size, "#d6d3cc", "city_paving",
+                          {size.x / 3, size.z / 3})));
     }
     out.push_back(std::move(strips));
 }
@@ -636,8 +642,8 @@ void Builder::highway(J& out) {
         const float x = first + static_cast<float>(k) * (lane + island);
         J booth = instance("Booth" + std::to_string(k + 1), "toll_booth", {x, 0, 0});
         parts.push_back(std::move(booth));
-        parts.push_back(shape("Pillar" + std::to_string(k + 1), "cube", {x, 3.8f, 3.2f},
-                              {0.5f, 7.6f, 0.5f}, "#d9dde2"));
+        parts.push_back(collide(shape("Pillar" + std::to_string(k + 1), "cube", {x, 3.8f, 3.2f},
+                                      {0.5f, 7.6f, 0.5f}, "#d9dde2")));
         solid("TollPlaza/Booth" + std::to_string(k + 1), road.at(longest * 0.55f, x), {4.5f, 1.2f});
         if (k < 4) {
             // Traffic keeps right: the two lanes of the far side come the other way.
@@ -660,7 +666,7 @@ void Builder::highway(J& out) {
     // Fuel station on the right before the plaza: forecourt, canopy on four posts, three
     // pumps, a kiosk with a shop front and a price sign by the road.
     const float along = longest * 0.22f;
-    const Vec2 fc = road.at(along, r.width / 2 + 17);
+    const Vec2 fc = road.at(along, r.width / 2 + 16);  // the forecourt meets the kerb
     J fuel = object("FuelStation", {fc.x, 0, fc.y}, yaw);
     J f = J::array();
     f.push_back(shape("Forecourt", "plane", {0, 0.03f, 0}, {3.2f, 1, 4.4f}, "#d7d5cf",
@@ -669,8 +675,8 @@ void Builder::highway(J& out) {
     f.push_back(shape("CanopyBand", "cube", {-2, 5.6f, 0}, {14.1f, 0.35f, 22.1f}, "#2e9d5b"));
     for (int k = 0; k < 4; ++k) {
         const float px = k % 2 ? 3.5f : -7.5f, pz = k < 2 ? -9.5f : 9.5f;
-        f.push_back(shape("Post" + std::to_string(k + 1), "cube", {px, 2.7f, pz},
-                          {0.45f, 5.4f, 0.45f}, "#d9dde2"));
+        f.push_back(collide(shape("Post" + std::to_string(k + 1), "cube", {px, 2.7f, pz},
+                                  {0.45f, 5.4f, 0.45f}, "#d9dde2")));
     }
     for (int k = 0; k < 3; ++k)
         f.push_back(instance("Pump" + std::to_string(k + 1), "fuel_pump",
@@ -693,7 +699,7 @@ void Builder::highway(J& out) {
     }
     fuel["children"] = std::move(f);
     out.push_back(std::move(fuel));
-    solid("FuelStation/Kiosk", road.at(along, r.width / 2 + 17 + 12), {7, 4});
+    solid("FuelStation/Kiosk", road.at(along, r.width / 2 + 16 + 12), {7, 4});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,6 +738,28 @@ void Builder::land(J& out) {
     // near the road as well as at the horizon.
     land["children"].push_back(
         shape("Ground", "city_ground", {200, -0.02f, 0}, Vec3(1), "#c9d6b4", "city_grass", {1, 1}));
+    // What the wheels stand on: a slab whose top is the road surface.
+    if (options_.colliders) {
+        J floor = object("Floor", {200, -0.5f, 0}, 0, {4000, 1, 4000});
+        floor["components"] = J::array({box_collider()});
+        land["children"].push_back(std::move(floor));
+    }
+    // Copses on the land round the town, clear of the roads.
+    Random woods(11);
+    const float gx0 = xs_.front() - 30, gx1 = xs_.back() + 30, gz0 = zs_.front() - 30,
+                gz1 = zs_.back() + 30;
+    int n = 0;
+    for (int k = 0; k < 400 && n < 48; ++k) {
+        const Vec3 p(woods.uniform(gx0 - 160, gx1 + 420), 0, woods.uniform(gz0 - 140, gz1 + 140));
+        if (p.x > gx0 && p.x < gx1 && p.z > gz0 && p.z < gz1) continue;  // the town itself
+        const auto on = g_.nearest(p);
+        if (on && glm::length(Vec2(p.x - on->position.x, p.z - on->position.z)) < 25) continue;
+        const float s = woods.uniform(0.9f, 1.6f);
+        J t = instance("Tree" + std::to_string(++n), "tree", p, woods.uniform(0, 360), Vec3(s));
+        set_colour(t, "Canopy", woods.pick(kLeaves));
+        set_colour(t, "Crown", woods.pick(kLeaves));
+        land["children"].push_back(std::move(t));
+    }
     // Hills in a ring beyond the town, fading into the fog.
     Random hills(7);
     for (int k = 0; k < 18; ++k) {

@@ -15,8 +15,8 @@
 namespace fb::citygen {
 
 struct Options {
-    /// Static box colliders on buildings and solid props (needs the physics classes).
-    bool colliders = false;
+    /// Static box colliders on the ground, kerbs, buildings and solid props.
+    bool colliders = true;
 };
 
 /// A footprint on the ground that the player can see as solid (buildings, booths, kiosks).

@@ -79,13 +79,14 @@ TEST(StaticBatch, FollowsAMemberThatIsHiddenRecolouredOrShownAgain) {
 
     block.set_active(true);
     r->color = {1, 0, 0, 1};
-    city.engine.step(1.0 / 60);
+    // Shown at once; the new colour within the few frames the batch takes to look at it.
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
     const Image red = renderer().render(city.engine, kW, kH);
     EXPECT_EQ(city.batch->batched_count(), 400);
     EXPECT_GT(differing_pixels(before, red, 10), 200);
 
     r->color = {0.5f + 0.02f * 10, 0.4f + 0.02f * 10, 0.6f, 1};
-    city.engine.step(1.0 / 60);
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
     EXPECT_LE(differing_pixels(before, renderer().render(city.engine, kW, kH), 6), 50);
 }
 
@@ -93,7 +94,7 @@ TEST(StaticBatch, LeavesTransparentMembersAndADisabledBatchToDrawOnTheirOwn) {
     City city(true);
     auto* glass = city.engine.find("City/B3_3")->get_component<media::MeshRenderer>();
     glass->color.a = 0.5f;
-    city.engine.step(1.0 / 60);
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
     EXPECT_EQ(city.batch->batched_count(), 399);
     EXPECT_FALSE(glass->in_static_batch());
 

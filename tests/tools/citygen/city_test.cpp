@@ -10,6 +10,7 @@
 #include "app/classes.h"
 #include "platform/anim/animator.h"
 #include "platform/media/assets.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "tools/citygen/city_generator.h"
@@ -94,6 +95,31 @@ TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
     for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
     // The bar's middle, 2.1 m out along the arm, rises as the arm turns up by 80 degrees.
     EXPECT_NEAR(bar->transform().position().y - down, 2.1f * std::sin(glm::radians(80.0f)), 0.05f);
+}
+
+TEST(City, StreetsAreDrivableAndBuildingsSolid) {
+    Game game;
+    ASSERT_TRUE(game.engine.load_scene("Gamescene"));
+    game.engine.step(1.0 / 60);
+    auto& world = physics::PhysicsWorld::of(game.engine);
+    // Down onto the middle of a junction: the road surface.
+    const auto road = world.raycast({0, 20, 0}, {0, -5, 0});
+    ASSERT_TRUE(road);
+    EXPECT_NEAR(road->point.y, 0, 0.05f);
+    // Onto a pavement: a kerb above the road.
+    const auto kerb = world.raycast({-40, 5, -110}, {-40, -5, -110});
+    ASSERT_TRUE(kerb);
+    EXPECT_NEAR(kerb->point.y, 0.15f, 0.02f);
+    // Along a street at bumper height nothing stands in the carriageway; across the block,
+    // a building's wall stops the ray at the building line.
+    EXPECT_FALSE(world.raycast({-2, 1, -150}, {-2, 1, -90}));
+    const auto wall = world.raycast({-40, 1, -160}, {-40, 1, -80});
+    ASSERT_TRUE(wall);
+    EXPECT_NEAR(wall->point.z, -160 + 4 + 4, 0.1f);  // kerb at 4 m, then the pavement's 4 m
+    // Scenery is merged, so the world holds few objects however many buildings there are.
+    const auto stats = world.stats();
+    EXPECT_GT(stats.static_shapes, 300);
+    EXPECT_LT(stats.static_objects, 20);
 }
 
 }  // namespace
