@@ -15,6 +15,7 @@
 #include "app/autoplay/driver.h"
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
+#include "app/console_level.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
 #include "platform/core/engine.h"
@@ -77,6 +78,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::Console console(engine, store);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
+    fb::add_level_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {

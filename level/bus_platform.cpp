@@ -5,6 +5,7 @@
 #include "menus/scene_access.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/cameras/chase_camera.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
 #include "platform/minimap/display.h"
@@ -102,6 +103,14 @@ void show_minimap_of(GameObject& bus) {
         throw SceneConfigError(bus.path() + " has no camera object \"" +
                                std::string(kMinimapCameraName) + "\"");
     display->show_camera(camera);
+}
+
+}  // namespace fb::level
+
+namespace fb::level {
+
+void follow_with_driving_camera(GameObject& camera, GameObject& bus) {
+    menus::component_of<cameras::ChaseCamera>(camera, "ChaseCamera").target = &bus;
 }
 
 }  // namespace fb::level

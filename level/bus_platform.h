@@ -37,6 +37,8 @@ void set_route_start(GameObject& point);
 void set_route_destination(GameObject& point);
 /// Refreshes the cached waypoints and, with show-routes-on-start, calculates and shows.
 void start_route();
+/// Points the chase camera on `camera` (the driving camera) at `bus`.
+void follow_with_driving_camera(GameObject& camera, GameObject& bus);
 /// The object under each bus that carries its minimap camera.
 inline constexpr std::string_view kMinimapCameraName = "MinimapCamera";
 /// Points the scene's minimap display at the minimap camera mounted on `bus`.

@@ -161,10 +161,11 @@ void Gamemanager::start() {
         if (level == 0) WatchSkip->set_active(true);
     });
 
-    // The minimap's own start-up: the display on the bus's minimap camera, the route from the
-    // bus's start point to the level's first destination.
+    // The packages' own start-up: the driving camera behind the chosen bus, the minimap on the
+    // bus's minimap camera, the route from its start point to the level's first destination.
     engine().run_step(*this, "minimap wiring", [&] {
         const int bus = store.get_int(state::kCurrentPlayer);
+        level::follow_with_driving_camera(*rcccam, *player[bus]);
         level::show_minimap_of(*player[bus]);
         level::set_route_start(*startpoint[bus]);
         level::set_route_destination(*endpoints[level]);

@@ -6,6 +6,8 @@
 #include <array>
 
 #include "level/bus_platform.h"
+#include "platform/cameras/chase_camera.h"
+#include "platform/cameras/register.h"
 #include "platform/media/camera.h"
 #include "platform/minimap/display.h"
 #include "platform/minimap/register.h"
@@ -31,6 +33,7 @@ class LevelPlatformFixture {
         vehicle::register_vehicle_classes();
         minimap::register_minimap_classes();
         pathfollow::register_pathfollow_classes();
+        cameras::register_camera_classes();
     }
 
     /// The scene-wide parts: the minimap route.
@@ -53,6 +56,10 @@ class LevelPlatformFixture {
         });
         t.template attach<vehicle::VehicleController>(bus);
         t.template attach<media::Camera>(t.child(bus, std::string(level::kMinimapCameraName)));
+    }
+    template <class Test>
+    void add_chase_camera(Test& t, GameObject& o) {
+        t.template attach<cameras::ChaseCamera>(o);
     }
     template <class Test>
     void add_path_follower(Test& t, GameObject& o) {

@@ -73,6 +73,7 @@ class LevelTest : public GameTest {
             g.rcccam = &obj("DrivingCamera", true);
             driving_camera = &attach<media::Camera>(*g.rcccam);
             driving_camera->set_enabled(false);
+            platform_.add_chase_camera(*this, *g.rcccam);
             g.touch = &obj("TouchControls", true);
             g.tilt = &obj("TiltControls", true);
             g.steering = &obj("SteeringControls", true);
