@@ -6,6 +6,7 @@
 #include "platform/media/register.h"
 #include "platform/minimap/register.h"
 #include "platform/pathfollow/register.h"
+#include "platform/physics/register.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/register.h"
 
@@ -15,6 +16,7 @@ void register_all_classes() {
     // Describing a class twice is harmless, so this may be called more than once.
     ui::register_ui_classes();
     media::register_media_classes();
+    physics::register_physics_classes();
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();

@@ -509,7 +509,7 @@ Reply cmd_call(Console& c, const Args& a) {
     const Value arg = op_argument(*op, a);
     LiveObject& target = component ? static_cast<LiveObject&>(*component) : o;
     try {
-        op->invoke(target, arg);
+        e.run_game_code([&] { op->invoke(target, arg); });
     } catch (const std::exception& ex) {
         // Like a button handler: the error is logged with the object, the game goes on.
         const std::string step = "console call " + op->name;
