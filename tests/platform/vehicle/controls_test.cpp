@@ -201,6 +201,31 @@ TEST_F(Controls, InTheTiltModeTheMouseSidewaysTiltsTheDevice) {
     EXPECT_GT(run("device")["tilt"][0].get<float>(), 0.2f) << "a device fact, as the console sets";
 }
 
+// Fingers fed one by one (the console's `touch`, the driver): each phase lasts a frame.
+TEST(Fingers, BeginMoveHoldEndAndComeDownAgain) {
+    Input in;
+    in.finger_down(1, {10, 10});
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Began);
+    in.end_frame();
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Stationary);
+    in.finger_move(1, {14, 13});
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Moved);
+    EXPECT_EQ(in.touches()[0].delta_position, Vec2(4, 3));
+    in.finger_down(2, {50, 50});
+    EXPECT_EQ(in.touches().size(), 2u) << "a second finger beside the first";
+    in.end_frame();
+    in.finger_up(1, {14, 13});
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Ended);
+    in.finger_down(1, {30, 30});  // lifted and down again within the frame: a new touch
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Began);
+    EXPECT_EQ(in.touches()[0].position, Vec2(30, 30));
+    in.finger_up(2, {50, 50});
+    in.end_frame();
+    ASSERT_EQ(in.touches().size(), 1u) << "an ended finger leaves after its frame";
+    EXPECT_EQ(in.touches()[0].finger_id, 1);
+}
+
 TEST(GearLeverPosition, IsTheValueTimesTwoTakenUpToTheNextWholeNumber) {
     struct Case {
         float value;
