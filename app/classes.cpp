@@ -3,6 +3,7 @@
 #include "app/demo/lifecycle_probe.h"
 #include "behaviours/register.h"
 #include "menus/register.h"
+#include "platform/cameras/register.h"
 #include "platform/media/register.h"
 #include "platform/minimap/register.h"
 #include "platform/pathfollow/register.h"
@@ -23,6 +24,7 @@ void register_all_classes() {
     vehicle::register_vehicle_classes();
     minimap::register_minimap_classes();
     pathfollow::register_pathfollow_classes();
+    cameras::register_camera_classes();
 }
 
 }  // namespace fb

@@ -261,7 +261,8 @@ const struct KeyName {
                  {"Down", Key::Down},   {"F11", Key::F11},
                  {"F12", Key::F12},
                  {"W", Key::W},         {"A", Key::A},
-                 {"S", Key::S},         {"D", Key::D}};
+                 {"S", Key::S},         {"D", Key::D},
+                 {"C", Key::C}};
 
 Key key_named(const std::string& name) {
     std::string all;

@@ -14,6 +14,7 @@ namespace fb {
 enum class Key {
     R, LeftShift, Back, Space, Enter, Left, Right, Up, Down, F11, F12,
     W, A, S, D,  // driving keys beside the arrows
+    C,           // switches the driving camera
     Count
 };
 

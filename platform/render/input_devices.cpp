@@ -65,6 +65,9 @@ bool key_of(SDL_Keycode code, SDL_Scancode scan, Key& out) {
         case SDLK_d:
             out = Key::D;
             return true;
+        case SDLK_c:
+            out = Key::C;
+            return true;
         default:
             return false;
     }
@@ -89,6 +92,9 @@ bool pad_key_of(Uint8 button, Key& out) {
             return true;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
             out = Key::Down;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            out = Key::C;
             return true;
         default:
             return false;

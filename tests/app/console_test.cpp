@@ -156,7 +156,7 @@ TEST_F(ConsoleTest, BadCommandsAreAnsweredWithTheReasonAndTheSessionGoesOn) {
         {"call Probe GameObject SetActive maybe", "expected true or false, got \"maybe\""},
         {"key Q down",
          "unknown key \"Q\" (keys: R, LeftShift, Back, Space, Enter, Left, Right, "
-         "Up, Down, F11, F12, W, A, S, D)"},
+         "Up, Down, F11, F12, W, A, S, D, C)"},
         {"key R sideways", "expected down or up, got \"sideways\""},
         {"device network maybe", "expected on or off, got \"maybe\""},
         {"load nowhere", "cannot load scene \"nowhere\": the build has no such scene"},
