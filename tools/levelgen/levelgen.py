@@ -420,9 +420,9 @@ def level(L, spec):
     if pick and drop:
         rings = []
         for r in range(3, 11):
-            t = 0.15 + 0.1 * (r - 3)
-            s = RoadSpot(spec["drop"][0], spec["drop"][1], min(t, 0.3)) if r > 6 else \
-                RoadSpot(spec["pick"][0], spec["pick"][1], min(0.62 + 0.08 * (r - 3), 0.95))
+            # Four after the pick-up stop, four on the way into the drop stop's street.
+            s = RoadSpot(spec["drop"][0], spec["drop"][1], 0.05 + 0.07 * (r - 7)) if r > 6 else \
+                RoadSpot(spec["pick"][0], spec["pick"][1], 0.62 + 0.08 * (r - 3))
             rings.append(obj(f"Ring{r}", position=s.at(0, 0, 2.6), euler=[0, round(s.yaw, 2), 0],
                              tag="ring", active=False, components=[
                                  {"class": "BoxCollider", "size": [s.width, 4, 0.6],
