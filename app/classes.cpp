@@ -1,6 +1,7 @@
 #include "app/classes.h"
 
 #include "app/demo/lifecycle_probe.h"
+#include "app/demo/physics_probe.h"
 #include "behaviours/register.h"
 #include "menus/register.h"
 #include "platform/media/register.h"
@@ -17,6 +18,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    demo::register_physics_demo_classes();
 }
 
 }  // namespace fb

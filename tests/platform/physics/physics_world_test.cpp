@@ -424,9 +424,9 @@ TEST_F(PhysicsTest, StaticSceneryIsMergedIntoOneObjectWhateverTheBuildingCount) 
     }
     frames(1);
     const WorldStats s = world().stats();
-    EXPECT_EQ(s.static_shapes, 501);
-    EXPECT_EQ(s.static_objects, 1);
-    EXPECT_EQ(s.collision_objects, 1);
+    EXPECT_EQ(s.static_shapes, 500);
+    EXPECT_EQ(s.static_objects, 2);  // the buildings, and the floor (large: triangles)
+    EXPECT_EQ(s.collision_objects, 2);
     // Each building is still itself for contacts and rays.
     auto hit = world().raycast({8, 20, 8}, {8, -1, 8});
     ASSERT_TRUE(hit);
@@ -474,6 +474,21 @@ TEST_F(PhysicsTest, RaysSeeSolidsPastTriggersAndThePassedObject) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object.get(), &zone);
     EXPECT_FALSE(world().raycast({0, 10, 0}, {0, 10, 0}));  // no length, no hit
+}
+
+TEST_F(PhysicsTest, RaysMeetALargeGroundWhereItIs) {
+    for (float size : {10.0f, 200.0f, 4000.0f}) {
+        SCOPED_TRACE(size);
+        GameObject& g = object("Ground" + std::to_string(int(size)), {0, -0.5f, 0});
+        box(g, {size, 1, size});
+        for (int i = 0; i < 50; ++i) {
+            const float x = (i % 10) * 0.37f - 2, z = (i / 10) * 0.53f - 1;
+            auto hit = world().raycast({x, 1.1f, z}, {x, -0.3f, z});
+            ASSERT_TRUE(hit);
+            EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+        }
+        g.set_active(false);
+    }
 }
 
 TEST_F(PhysicsTest, BadShapesAreReportedAndStayOut) {
