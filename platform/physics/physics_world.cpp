@@ -451,6 +451,13 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
             break;
         }
     }
+    if (r.place == P::StaticAlone || r.place == P::StaticMerged) {
+        // Its pairs end, so coming back while touching is a new entry; and bodies asleep on it
+        // wake up, or they would hang in the air where it was.
+        std::erase_if(touching, [&](const PairKey& k) { return k.a == r.id || k.b == r.id; });
+        for (BodyRec* b : live_bodies)
+            if (!b->kinematic) b->body->activate(true);
+    }
     r.place = P::Pending;
     r.body = nullptr;
     r.static_index = -1;

@@ -80,6 +80,34 @@ TEST_F(PhysicsTest, TimeScaleZeroFreezesTheWorldAndOneResumesIt) {
     EXPECT_LT(rb.velocity().y, 0.0f);
 }
 
+struct ScaleCase {
+    const char* name;
+    float scale;
+    int steps_per_real_second;
+};
+
+class TimeScale : public PhysicsTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(TimeScale, StepsTheWorldInGameTimeOnly) {
+    GameObject& o = object("Ball", {0, 100, 0});
+    Rigidbody& rb = body(o);
+    sphere(o, 0.5f);
+    frames(1);
+    rb.set_velocity({5, 0, 0});
+    engine.set_time_scale(GetParam().scale);
+    const auto steps = world().stats().steps;
+    for (int i = 0; i < 60; ++i) engine.step(1.0 / 60);  // one second of real time
+    const int ran = static_cast<int>(world().stats().steps - steps);
+    EXPECT_EQ(ran, GetParam().steps_per_real_second);
+    EXPECT_NEAR(o.transform().position().x, 5 * 0.02f * ran, 1e-3f);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.02f * ran, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeScale,
+                         ::testing::Values(ScaleCase{"Paused", 0, 0}, ScaleCase{"Half", 0.5f, 25},
+                                           ScaleCase{"Normal", 1, 50}, ScaleCase{"Double", 2, 100}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(PhysicsTest, ABallFallsOntoTheFloorAndRestsThere) {
     floor();
     GameObject& o = object("Ball", {0, 3, 0});
@@ -413,6 +441,32 @@ TEST_F(PhysicsTest, InactiveObjectsLeaveTheWorldAndComeBackWhereTheyAre) {
     EXPECT_FALSE(world().raycast({0, 5, 0}, {0, -5, 0}));
     f.set_active(true);
     EXPECT_TRUE(world().raycast({0, 5, 0}, {0, -5, 0}));
+}
+
+TEST_F(PhysicsTest, AZoneShownAgainAroundABodyIsEnteredAgain) {
+    GameObject& zone = object("Zone", {0, 0, 0});
+    box(zone, {4, 4, 4}, true);
+    GameObject& bus = object("Bus", {0, 0, 0});
+    body(bus).useGravity = false;
+    box(bus, {1, 1, 1});
+    recorder(bus);
+    run(0.1);
+    zone.set_active(false);  // hidden and shown between two steps, the bus inside all along
+    zone.set_active(true);
+    run(0.1);
+    EXPECT_EQ(journal, std::vector<std::string>(2, "Bus trigger Zone Untagged"));
+}
+
+TEST_F(PhysicsTest, ABodyAsleepOnScenerySeesItGo) {
+    GameObject& slab = object("Slab", {0, -0.5f, 0});
+    box(slab, {10, 1, 10});
+    GameObject& crate = object("Crate", {0, 0.5f, 0});
+    body(crate);
+    box(crate, {1, 1, 1});
+    run(5.0);  // long enough to fall asleep
+    slab.set_active(false);
+    run(1.0);
+    EXPECT_LT(crate.transform().position().y, -1.0f);
 }
 
 TEST_F(PhysicsTest, StaticSceneryIsMergedIntoOneObjectWhateverTheBuildingCount) {
