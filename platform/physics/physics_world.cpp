@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::size_t kKeptContacts = 4000;
 constexpr float kPlacedDistance = 1e-4f;  // a pose this far from the last written was set
-constexpr float kLargeBox = 25.0f;        // half-extent (m) above which scenery boxes are meshes
+constexpr float kLargeBox = 100.0f;  // half-extent (m) above which scenery boxes are meshes
 
 /// Ignored pairs are checked per collider, inside compounds too: Bullet asks before it
 /// collides two child shapes, and each shape knows its collider record.

@@ -478,9 +478,9 @@ TEST_F(PhysicsTest, StaticSceneryIsMergedIntoOneObjectWhateverTheBuildingCount) 
     }
     frames(1);
     const WorldStats s = world().stats();
-    EXPECT_EQ(s.static_shapes, 500);
-    EXPECT_EQ(s.static_objects, 2);  // the buildings, and the floor (large: triangles)
-    EXPECT_EQ(s.collision_objects, 2);
+    EXPECT_EQ(s.static_shapes, 501);  // the buildings and the floor
+    EXPECT_EQ(s.static_objects, 1);
+    EXPECT_EQ(s.collision_objects, 1);
     // Each building is still itself for contacts and rays.
     auto hit = world().raycast({8, 20, 8}, {8, -1, 8});
     ASSERT_TRUE(hit);
@@ -531,7 +531,8 @@ TEST_F(PhysicsTest, RaysSeeSolidsPastTriggersAndThePassedObject) {
 }
 
 TEST_F(PhysicsTest, RaysMeetALargeGroundWhereItIs) {
-    for (float size : {10.0f, 200.0f, 4000.0f}) {
+    // Up to 200 m a box (a ray meets it within 2 mm), beyond that triangles.
+    for (float size : {10.0f, 200.0f, 201.0f, 4000.0f}) {
         SCOPED_TRACE(size);
         GameObject& g = object("Ground" + std::to_string(int(size)), {0, -0.5f, 0});
         box(g, {size, 1, size});
@@ -539,7 +540,7 @@ TEST_F(PhysicsTest, RaysMeetALargeGroundWhereItIs) {
             const float x = (i % 10) * 0.37f - 2, z = (i / 10) * 0.53f - 1;
             auto hit = world().raycast({x, 1.1f, z}, {x, -0.3f, z});
             ASSERT_TRUE(hit);
-            EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+            EXPECT_NEAR(hit->point.y, 0.0f, 2e-3f);
         }
         g.set_active(false);
     }
