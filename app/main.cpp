@@ -12,6 +12,7 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/console_physics.h"
 #include "app/autoplay/driver.h"
 #include "app/autoplay/mission.h"
 #include "app/console_vehicle.h"
@@ -78,6 +79,7 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_physics_commands(console);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
     fb::add_level_commands(console);
