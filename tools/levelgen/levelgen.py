@@ -307,7 +307,7 @@ LEVELS = [
      "fuel": ("J42", "H1", 0.2), "warnings": ["fuels", "going"]},
     {"start": ("J14", "J24", 0.15), "pick": ("J24", "J34", 0.5), "drop": ("J44", "H5", 0.5),
      "gate": ("J34", "J44", 0.45), "warnings": ["Center"]},
-    {"start": ("J12", "J13", 0.15), "pick": ("J13", "J14", 0.5), "drop": ("J24", "J23", 0.5),
+    {"start": ("J12", "J13", 0.15), "pick": ("J13", "J14", 0.5), "drop": ("J24", "J34", 0.5),
      "gate": ("J14", "J24", 0.45), "warnings": ["going"]},
     {"start": ("J30", "J40", 0.15), "pick": ("J40", "J41", 0.5), "drop": ("J41", "J31", 0.5),
      "fuel": None, "warnings": ["emoji", "welcom"]},
