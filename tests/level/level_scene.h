@@ -115,6 +115,7 @@ class LevelTest : public GameTest {
         GameObject& bus = obj(n);
         buses[i] = &bus;
         for (int c = 0; c < 5; ++c) child(bus, n + "Part" + std::to_string(c)).set_active(false);
+        for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) child(bus, wheel);
         platform_.add_bus_components(*this, bus);
         players[i] = &attach<Player>(bus, [&](Player& p) {
             const std::string s = n + ".";

@@ -376,7 +376,7 @@ def gate(level, spot):
 
 def warning_zone(tag, spot, k):
     return trigger(f"{tag}Zone{k}", tag, spot.at(0, 0, 1.2), round(spot.yaw, 2),
-                   [spot.width, 2.4, 2.0])
+                   [spot.width + 6, 2.4, 2.0])
 
 
 def level(L, spec):
@@ -394,11 +394,11 @@ def level(L, spec):
     if pick:
         children += stop("PickStop", pick, L, shelter=not spec.get("city_stop"))
         children.append(trigger("PickZone", "Pick", pick.at(-12, 0, 1.2), round(pick.yaw, 2),
-                                [pick.width, 2.4, 2.0]))
+                                [pick.width + 6, 2.4, 2.0]))
     if drop:
         children += stop("DropStop", drop, L + 3)
         children.append(trigger("DropZone", "Drop", drop.at(-12, 0, 1.2), round(drop.yaw, 2),
-                                [drop.width, 2.4, 2.0]))
+                                [drop.width + 6, 2.4, 2.0]))
     children.append(stop_people(pick or first, L))
     if "gate" in spec:
         children.append(gate(L, RoadSpot(*spec["gate"])))
@@ -414,14 +414,14 @@ def level(L, spec):
         elif tag == "Center":
             children.append(trigger(f"CenterZone{k}", "Center", [0, 1.2, 0], 0, [16, 2.4, 16]))
         else:
-            s = RoadSpot(spec["start"][0], spec["start"][1], min(spec["start"][2] + 0.45, 0.9))
+            s = RoadSpot(spec["start"][0], spec["start"][1], min(spec["start"][2] + 0.3 + 0.2 * k, 0.9))
             children.append(warning_zone(tag, s, k))
     # The rings that light up along the way once the passengers are aboard.
     if pick and drop:
         rings = []
         for r in range(3, 11):
             # Four after the pick-up stop, four on the way into the drop stop's street.
-            s = RoadSpot(spec["drop"][0], spec["drop"][1], 0.05 + 0.07 * (r - 7)) if r > 6 else \
+            s = RoadSpot(spec["drop"][0], spec["drop"][1], 0.16 + 0.045 * (r - 7)) if r > 6 else \
                 RoadSpot(spec["pick"][0], spec["pick"][1], 0.62 + 0.08 * (r - 3))
             rings.append(obj(f"Ring{r}", position=s.at(0, 0, 2.6), euler=[0, round(s.yaw, 2), 0],
                              tag="ring", active=False, components=[
