@@ -12,8 +12,10 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -66,6 +68,7 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -147,6 +150,8 @@ int main(int argc, char** argv) {
         std::cerr << "farebox: " << e.what() << '\n';
         return 2;
     }
+    // The ads service ends before the engine: its worker must not outlive what it posts to.
+    fb::ads::AdsService ads_service(engine, options.data_dir);
     const bool started = load_first_scene(engine, options.scene);
 
     if (options.headless) return run_headless(engine, *saved.store, options, started);

@@ -20,6 +20,10 @@ bool AdObject::is_loaded() const {
     AdsService* s = AdsService::current();
     return s && s->is_loaded(handle_);
 }
+bool AdObject::is_showing() const {
+    AdsService* s = AdsService::current();
+    return s && s->is_showing(handle_);
+}
 void AdObject::show() {
     if (AdsService* s = AdsService::current()) s->show(handle_);
 }

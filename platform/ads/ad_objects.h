@@ -24,6 +24,8 @@ class AdObject {
     void load(const AdRequest& request);
     bool is_loaded() const;
     void show();
+    /// On screen now (a full-screen ad between its show and its close).
+    bool is_showing() const;
     /// Ends the ad; later calls do nothing.
     void destroy();
 

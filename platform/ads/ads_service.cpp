@@ -360,6 +360,11 @@ bool AdsService::is_loaded(AdHandle h) const {
     return ad && ad->state == Ad::State::Loaded;
 }
 
+bool AdsService::is_showing(AdHandle h) const {
+    std::lock_guard lock(mutex_);
+    return h.valid() && full_screen_ == h && find(h) != nullptr;
+}
+
 bool AdsService::alive(AdHandle h) const {
     std::lock_guard lock(mutex_);
     return find(h) != nullptr;

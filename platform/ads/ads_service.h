@@ -135,6 +135,8 @@ class AdsService {
     /// Ends the ad; its later answers are dropped. A stale handle does nothing.
     void destroy(AdHandle ad);
     bool alive(AdHandle ad) const;
+    /// The full-screen ad on screen is this one.
+    bool is_showing(AdHandle ad) const;
 
     // --- The player and a full-screen ad -----------------------------------------------------
     /// Closes the full-screen ad on screen (close button, back key); false when none is up.
