@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "ads/ads_manager.h"
@@ -12,6 +13,13 @@
 namespace fb {
 
 namespace {
+
+// 0, 1, 60: bounds as a person writes them.
+std::string plain(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
 
 using json = nlohmann::ordered_json;
 
@@ -88,7 +96,7 @@ double number(const std::string& word, const char* what, double lo, double hi) {
     }
     if (used != word.size() || !std::isfinite(v) || v < lo || v > hi)
         throw std::runtime_error(std::string(what) + " must be a number from " +
-                                 json(lo).dump() + " to " + json(hi).dump() + ", got \"" + word +
+                                 plain(lo) + " to " + plain(hi) + ", got \"" + word +
                                  "\"");
     return v;
 }
@@ -120,7 +128,7 @@ std::string ads_set(const std::vector<std::string>& w) {
     else if (key == "failure")
         st.failure = named(v, "failure",
                            {ads::Failure::None, ads::Failure::Load, ads::Failure::Show,
-                            ads::Failure::Init},
+                            ads::Failure::Init, ads::Failure::DoubleReward},
                            ads::failure_name);
     else if (key == "consent")
         st.consent = named(v, "consent",

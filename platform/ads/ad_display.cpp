@@ -195,7 +195,7 @@ void AdControls::describe(ClassBuilder<AdControls>& c) {
 }
 
 void AdsServiceClock::update() {
-    if (AdsService* s = AdsService::current()) s->frame();
+    if (service) service->frame();
 }
 
 void register_ads_platform_classes() {
@@ -232,11 +232,11 @@ GameObject& canvas(GameObject& root, const char* name, int order, bool scaled) {
 }
 }  // namespace
 
-Display::Display(Engine& engine, AdsService&) : engine_(engine), parts_(std::make_unique<Parts>()) {
+Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(std::make_unique<Parts>()) {
     register_ads_platform_classes();
     GameObject& root = engine_.create_object("AdsService");
     engine_.dont_destroy_on_load(root);
-    root.add_component<AdsServiceClock>();
+    root.add_component<AdsServiceClock>()->service = &service;
     Parts& p = *parts_;
     p.root = &root;
 
@@ -302,7 +302,10 @@ Display::Display(Engine& engine, AdsService&) : engine_(engine), parts_(std::mak
     cc.set_active(false);
 }
 
-Display::~Display() = default;
+Display::~Display() {
+    // The service ends before the engine: its canvases go with it.
+    if (GameObject* root = parts_->root.get()) engine_.destroy(*root);
+}
 
 void Display::show(const DisplayState& s) {
     Parts& p = *parts_;

@@ -55,6 +55,7 @@ class AdControls : public Component {
 /// Drives the service once a frame (whatever the time scale): raises due answers, redraws.
 class AdsServiceClock : public Behaviour {
   public:
+    AdsService* service = nullptr;
     void update() override;
 };
 

@@ -59,6 +59,7 @@ const char* failure_name(Failure f) {
         case Failure::Load: return "load";
         case Failure::Show: return "show";
         case Failure::Init: return "init";
+        case Failure::DoubleReward: return "double-reward";
     }
     return "?";
 }
@@ -413,7 +414,8 @@ void AdsService::show_locked(AdHandle h) {
         if (opened) opened();
     });
     if (ad->format == Format::Rewarded) {
-        answer_after(kRewardedWatchSeconds, [this, h] {
+        const bool twice = settings_.failure == Failure::DoubleReward;
+        answer_after(kRewardedWatchSeconds, [this, h, twice] {
             std::function<void(Reward)> earned;
             {
                 std::lock_guard inner(mutex_);
@@ -422,7 +424,9 @@ void AdsService::show_locked(AdHandle h) {
                 if (!a || a->state != Ad::State::Showing || !(full_screen_ == h)) return;
                 earned = a->events.earned;
             }
-            if (earned) earned(Reward{"coins", 1});
+            if (!earned) return;
+            earned(Reward{"coins", 1});
+            if (twice) earned(Reward{"coins", 1});
         });
     }
 }

@@ -32,7 +32,8 @@ namespace fb::ads {
 class Display;
 
 /// What the service does on purpose wrong, for trying the game's failure paths.
-enum class Failure { None, Load, Show, Init };
+/// DoubleReward: the network reports a watched reward twice.
+enum class Failure { None, Load, Show, Init, DoubleReward };
 /// Which consent step fails.
 enum class ConsentFailure { None, Update, Load, Show };
 const char* failure_name(Failure f);

@@ -3,6 +3,7 @@
 //    "form": true, "consent_failure": "none"}
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/ads/ads_service.h"
@@ -10,6 +11,13 @@
 namespace fb::ads {
 
 namespace {
+
+// 0, 1, 60: bounds as a person writes them.
+std::string plain(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
 
 [[noreturn]] void bad(const std::string& file, const std::string& field, const std::string& what) {
     throw std::runtime_error(file + ": field \"" + field + "\": " + what);
@@ -21,8 +29,8 @@ double number_in(const nlohmann::json& j, const std::string& file, const std::st
     const double v = j.get<double>();
     if (!std::isfinite(v) || v < lo || v > hi)
         bad(file, field,
-            "expected a number from " + nlohmann::json(lo).dump() + " to " +
-                nlohmann::json(hi).dump());
+            "expected a number from " + plain(lo) + " to " +
+                plain(hi));
     return v;
 }
 
@@ -57,7 +65,7 @@ ServiceSettings parse_settings(const std::string& json_text, const std::string& 
             s.latency = number_in(v, file, key, 0, 60);
         else if (key == "failure")
             s.failure = named(v, file, key,
-                              {Failure::None, Failure::Load, Failure::Show, Failure::Init},
+                              {Failure::None, Failure::Load, Failure::Show, Failure::Init, Failure::DoubleReward},
                               failure_name);
         else if (key == "consent")
             s.consent = named(v, file, key,
