@@ -441,6 +441,8 @@ void AdsManager::ShowInterstitialAd() {
     if (!CheckAdsStatus()) return;
     if (!InternetStatus()) return;
     LoadInterstitialAds();
+    overlay_format_ = ads::Format::Interstitial;
+    overlay_request_ = interstitial_request_;
     ShowLoading(true);
 }
 
@@ -473,7 +475,7 @@ void AdsManager::LoadInterstitialAds() {
         post([request](AdsManager& m) {
             if (m.interstitial_request_ != request) return;
             m.engine().log().debug("Handle Ad Closed event received ");
-            m.ShowLoading(false);
+            if (m.owns_overlay(ads::Format::Interstitial, request)) m.ShowLoading(false);
         });
     };
     interstitialAd->set_events(std::move(events));
@@ -481,19 +483,19 @@ void AdsManager::LoadInterstitialAds() {
 }
 
 Sequence AdsManager::Show_InterstitialAd(bool Check, std::uint64_t request) {
+    constexpr auto kFormat = ads::Format::Interstitial;
     if (Check && interstitialAd && interstitialAd->is_loaded()) {
         co_await wait_real_seconds(5);
-        // A newer request owns the overlay now; this one's ad is gone.
+        // A newer request has replaced this one's ad.
         if (interstitial_request_ != request) co_return;
         // Shown only if this request's ad is still loaded after the wait.
         if (interstitialAd && interstitialAd->is_loaded()) interstitialAd->show();
-        ShowLoading(false);
+        if (owns_overlay(kFormat, request)) ShowLoading(false);
     } else {
         if (interstitial_request_ != request) co_return;
-        set_headline(kNoAdsHeadline);
+        if (owns_overlay(kFormat, request)) set_headline(kNoAdsHeadline);
         co_await wait_real_seconds(3);
-        if (interstitial_request_ != request) co_return;
-        ShowLoading(false);
+        if (owns_overlay(kFormat, request)) ShowLoading(false);
     }
 }
 
@@ -514,6 +516,8 @@ void AdsManager::ShowAdmobRewardedAd() {
         reward_.reward = requester->reward_type();
     }
     LoadRewardedAd();
+    overlay_format_ = ads::Format::Rewarded;
+    overlay_request_ = rewarded_request_;
     ShowLoading(true);
 }
 
@@ -523,6 +527,8 @@ void AdsManager::ShowAdmobRewardedAd(ShowRewardedAd& requester, std::string rewa
     reward_.requester = &requester;
     reward_.reward = std::move(reward);
     LoadRewardedAd();
+    overlay_format_ = ads::Format::Rewarded;
+    overlay_request_ = rewarded_request_;
     ShowLoading(true);
 }
 
@@ -569,17 +575,18 @@ void AdsManager::LoadRewardedAd() {
 }
 
 Sequence AdsManager::Show_RewardedAd(bool, std::uint64_t request) {
+    constexpr auto kFormat = ads::Format::Rewarded;
     if (RewardedAd && RewardedAd->is_loaded()) {
         co_await wait_real_seconds(2);
         if (rewarded_request_ != request) co_return;
         if (RewardedAd && RewardedAd->is_loaded()) RewardedAd->show();
-        ShowLoading(false);
+        if (owns_overlay(kFormat, request)) ShowLoading(false);
     } else {
-        if (rewarded_request_ != request) co_return;
-        set_headline(kNoAdsHeadline);
+        // Also run after the earned and closed events: they never touch a newer request's
+        // overlay.
+        if (owns_overlay(kFormat, request)) set_headline(kNoAdsHeadline);
         co_await wait_real_seconds(2);
-        if (rewarded_request_ != request) co_return;
-        ShowLoading(false);
+        if (owns_overlay(kFormat, request)) ShowLoading(false);
     }
 }
 

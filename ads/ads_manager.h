@@ -121,6 +121,11 @@ class AdsManager : public Behaviour, public menus::AppOpenAds {
     void ShowLoading(bool show);
     Vec3 SetPanelPosition();
     void set_headline(const char* text);
+    /// The overlay belongs to the last full-screen request that put it up; the sequences and
+    /// handlers of an older request leave it alone.
+    bool owns_overlay(ads::Format format, std::uint64_t request) const {
+        return overlay_format_ == format && overlay_request_ == request;
+    }
     ads::AdRequest make_request() const;
     /// Queues `work` for this manager on the main thread (safe from the service's side).
     std::function<void(std::function<void(AdsManager&)>)> poster();
@@ -165,6 +170,8 @@ class AdsManager : public Behaviour, public menus::AppOpenAds {
         std::string reward;
         bool paid = false;
     } reward_;
+    ads::Format overlay_format_ = ads::Format::Banner;
+    std::uint64_t overlay_request_ = 0;
     bool first_run_done_ = false;
 };
 

@@ -9,6 +9,8 @@
 #include "app/console.h"
 #include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/raycast.h"
 
 namespace fb {
 
@@ -170,9 +172,32 @@ std::string ad_action(Console& console, const std::vector<std::string>& w) {
     return std::to_string(frames);
 }
 
+// Holds when a touch on the centre of PATH would land on an ad or the loading overlay instead.
+std::string ad_covers(Engine& engine, const std::vector<std::string>& w) {
+    if (w.size() != 1) throw std::runtime_error("usage: assert-ad-covers PATH");
+    GameObject* object = engine.find(w[0]);
+    if (!object) throw std::runtime_error("assert-ad-covers: no object at \"" + w[0] + "\"");
+    const Vec2 screen{static_cast<float>(engine.device().screen_width),
+                      static_cast<float>(engine.device().screen_height)};
+    const ui::Layout layout = ui::Layout::compute(engine, screen);
+    const ui::Rect* rect = layout.rect_of(*object);
+    if (!rect) throw std::runtime_error("assert-ad-covers: \"" + w[0] + "\" is not on screen");
+    const ui::RaycastHit hit = ui::raycast(layout, rect->center());
+    const std::string by = hit.graphic ? hit.graphic->game_object().path() : "";
+    const bool ad = by.rfind("AdsService/", 0) == 0 || by.rfind("Loading/", 0) == 0;
+    if (!ad)
+        throw std::runtime_error("assert-ad-covers " + w[0] + ": not covered by an ad" +
+                                 (by.empty() ? "" : " (the touch lands on \"" + by + "\")"));
+    return json(by).dump();
+}
+
 }  // namespace
 
 void add_ads_commands(Console& console) {
+    console.add_command("assert-ad-covers", "assert-ad-covers PATH",
+                        [&console](const std::vector<std::string>& w) {
+                            return ad_covers(console.engine(), w);
+                        });
     console.add_command("ads", "ads", [](const std::vector<std::string>& w) {
         if (!w.empty()) throw std::runtime_error("usage: ads");
         return ads_report();

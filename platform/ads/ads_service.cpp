@@ -528,7 +528,7 @@ void AdsService::request_consent_info_update(
              ", test devices " + std::to_string(params.debug.test_device_hashed_ids.size()) +
              (params.tag_for_under_age_of_consent ? ", under age" : "");
     const bool fails = settings_.consent_failure == ConsentFailure::Update;
-    r.outcome = fails ? "failed" : consent_status_name(settings_.consent);
+    r.outcome = fails ? "failed" : "sent";
     record(std::move(r));
     answer_after(settings_.latency, [this, fails, done = std::move(done)] {
         {
