@@ -264,6 +264,7 @@ Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(
     rect(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 600});
     p.full.build(card, {0, 0.34f}, {1, 1}, {0.05f, 0.18f}, {0.95f, 0.34f}, {0.05f, 0.04f},
                  {0.95f, 0.18f}, 56, 30);
+    card.find_child("Badge")->set_active(false);  // the format label says it here
     GameObject& fmt = add(card, "Format");
     rect(fmt, {0, 1}, {0, 1}, {420, 40}, {230, -30});
     p.format_label = &text(fmt, 24, rgb(0xffffff), ui::TextAnchor::MiddleLeft, true);
@@ -289,8 +290,7 @@ Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(
     rect(body, {0, 0.5f}, {1, 0.5f}, {-100, 170}, {0, 30});
     text(body, 24, rgb(0x2b3447), ui::TextAnchor::MiddleCenter).text =
         "Farebox and its ad partners would like to use data from this device to show you "
-        "ads that suit you. You can also see ads that are not personalised. You can change "
-        "this choice later in the settings.";
+        "ads that suit you. You can also see ads that are not personalised.";
     button(dialog, "Consent", *cctl, "Consent", {180, -160}, {320, 72}, rgb(0x2eaa5c),
            "Consent", 28);
     button(dialog, "DoNotConsent", *cctl, "DoNotConsent", {-180, -160}, {320, 72},
