@@ -84,26 +84,25 @@ TEST_F(Rewards, SecondPressWhileLoadingReplacesTheAdAndPaysTheLastName) {
 }
 
 TEST_F(Rewards, RequesterGoneMeansTheRewardIsNotPaidToAnyone) {
+    GameObject& other = root("OtherPanel");
+    attach<ShowRewardedAd>(other);  // another reward component stays registered
     button->ShowAd("SkipLevelCutScene");
     ASSERT_TRUE(wait_for_ad());
-    GameObject& other = root("OtherPanel");
-    auto& other_button = attach<ShowRewardedAd>(other);
-    other_button.ShowAd("DoubleRwrd");  // a different request replaces it
     engine.destroy(*panel);
-    advance(10);
-    service->close_full_screen();
-    frames(3);
-    // Only the newer request, watched to the end, paid its own reward.
-    EXPECT_LE(target->paid.size(), 1u);
-    for (const auto& p : target->paid) EXPECT_EQ(p, "DoubleRwrd");
+    watch_and_close();
+    EXPECT_TRUE(target->paid.empty());
 }
 
 TEST_F(Rewards, DeactivatedRequesterKeepsItsWatchedRewardUnderItsOwnName) {
+    GameObject& other = root("OtherPanel");
+    auto& other_button = attach<ShowRewardedAd>(other);
+    other_button.ShowAd("DoubleRwrd");  // an earlier press on another button
     button->ShowAd("SkipLevelCutScene");
     ASSERT_TRUE(wait_for_ad());
-    panel->set_active(false);  // the registered reward component goes
-    GameObject& other = root("OtherPanel");
-    attach<ShowRewardedAd>(other);  // another one registers, with no name of its own
+    panel->set_active(false);  // the requester goes inactive...
+    other.set_active(false);
+    other.set_active(true);  // ...and the other button, with its own name, registers last
+    ASSERT_TRUE(ShowRewardedAd::instance.same(&other_button));
     watch_and_close();
     EXPECT_EQ(target->paid, std::vector<std::string>{"SkipLevelCutScene"});
 }
