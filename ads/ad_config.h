@@ -29,8 +29,18 @@ enum class BannerPosition : std::int32_t {
     AdaptiveTop = 8,
     AdaptiveBottom = 9
 };
-enum class MediumAdsPosition : std::int32_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
-enum class NativePosition : std::int32_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
+enum class MediumAdsPosition : std::int32_t {
+    TopLeft = 0,
+    TopRight = 1,
+    BottomLeft = 2,
+    BottomRight = 3
+};
+enum class NativePosition : std::int32_t {
+    TopLeft = 0,
+    TopRight = 1,
+    BottomLeft = 2,
+    BottomRight = 3
+};
 
 /// The enumeration name of a banner position ("TopSmartBanner" ... "AdaptiveBottom"); "" for a
 /// value outside the enumeration.

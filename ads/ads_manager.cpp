@@ -40,10 +40,14 @@ std::optional<std::pair<ads::AdSize, ads::AdPosition>> banner_placement(std::str
 
 ads::AdPosition medium_rectangle_position(ad_config::MediumAdsPosition corner) {
     switch (corner) {
-        case ad_config::MediumAdsPosition::TopLeft: return ads::AdPosition::TopLeft;
-        case ad_config::MediumAdsPosition::TopRight: return ads::AdPosition::TopRight;
-        case ad_config::MediumAdsPosition::BottomLeft: return ads::AdPosition::BottomLeft;
-        case ad_config::MediumAdsPosition::BottomRight: return ads::AdPosition::BottomRight;
+        case ad_config::MediumAdsPosition::TopLeft:
+            return ads::AdPosition::TopLeft;
+        case ad_config::MediumAdsPosition::TopRight:
+            return ads::AdPosition::TopRight;
+        case ad_config::MediumAdsPosition::BottomLeft:
+            return ads::AdPosition::BottomLeft;
+        case ad_config::MediumAdsPosition::BottomRight:
+            return ads::AdPosition::BottomRight;
     }
     return ads::AdPosition::Center;
 }
@@ -86,41 +90,45 @@ void AdsManager::describe(ClassBuilder<AdsManager>& c) {
 
 void AdsManager::describe_records(ClassInfo& info) {
     using M = AdsManager;
-    describe_record_field<M, bool>(info, "googleAdmob.AdmobBannerIds.IsShowBanner",
-                                   [](M& m) -> auto& { return m.googleAdmob.AdmobBannerIds.IsShowBanner; });
+    describe_record_field<M, bool>(
+        info, "googleAdmob.AdmobBannerIds.IsShowBanner",
+        [](M & m) -> auto& { return m.googleAdmob.AdmobBannerIds.IsShowBanner; });
     describe_record_field<M, BannerPosition>(
         info, "googleAdmob.AdmobBannerIds.BannerAdsPosition",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobBannerIds.BannerAdsPosition; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobBannerIds.BannerAdsPosition; });
     describe_record_field<M, std::string>(
         info, "googleAdmob.AdmobBannerIds.AdmobBannerID",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobBannerIds.AdmobBannerID; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobBannerIds.AdmobBannerID; });
     describe_record_field<M, bool>(
-        info, "googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds; });
+        info, "googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds", [](M & m) -> auto& {
+            return m.googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds;
+        });
     describe_record_field<M, MediumAdsPosition>(
-        info, "googleAdmob.AdmobMediumRectangleIds.MediumRectanglePosition",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobMediumRectangleIds.MediumRectanglePosition; });
+        info, "googleAdmob.AdmobMediumRectangleIds.MediumRectanglePosition", [](M & m) -> auto& {
+            return m.googleAdmob.AdmobMediumRectangleIds.MediumRectanglePosition;
+        });
     describe_record_field<M, std::string>(
-        info, "googleAdmob.AdmobMediumRectangleIds.AdmobMediumRectangleID",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobMediumRectangleIds.AdmobMediumRectangleID; });
+        info, "googleAdmob.AdmobMediumRectangleIds.AdmobMediumRectangleID", [](M & m) -> auto& {
+            return m.googleAdmob.AdmobMediumRectangleIds.AdmobMediumRectangleID;
+        });
     describe_record_field<M, bool>(
         info, "googleAdmob.AdmobAppOpenIds.IsShowAppOpenAds",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobAppOpenIds.IsShowAppOpenAds; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobAppOpenIds.IsShowAppOpenAds; });
     describe_record_field<M, std::string>(
         info, "googleAdmob.AdmobAppOpenIds.AdmobAppOpenID",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobAppOpenIds.AdmobAppOpenID; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobAppOpenIds.AdmobAppOpenID; });
     describe_record_field<M, std::string>(
         info, "googleAdmob.AdmobinterstitalIds.AdmobInterstitalID",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobinterstitalIds.AdmobInterstitalID; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobinterstitalIds.AdmobInterstitalID; });
     describe_record_field<M, std::string>(
         info, "googleAdmob.AdmobRewardedIds.AdmobRewardedID",
-        [](M& m) -> auto& { return m.googleAdmob.AdmobRewardedIds.AdmobRewardedID; });
-    describe_record_field<M, std::string>(info, "Links.MoreGamesLink",
-                                          [](M& m) -> auto& { return m.Links.MoreGamesLink; });
-    describe_record_field<M, std::string>(info, "Links.RateUsLink",
-                                          [](M& m) -> auto& { return m.Links.RateUsLink; });
-    describe_record_field<M, std::string>(info, "Links.PrivacyLink",
-                                          [](M& m) -> auto& { return m.Links.PrivacyLink; });
+        [](M & m) -> auto& { return m.googleAdmob.AdmobRewardedIds.AdmobRewardedID; });
+    describe_record_field<M, std::string>(
+        info, "Links.MoreGamesLink", [](M & m) -> auto& { return m.Links.MoreGamesLink; });
+    describe_record_field<M, std::string>(
+        info, "Links.RateUsLink", [](M & m) -> auto& { return m.Links.RateUsLink; });
+    describe_record_field<M, std::string>(
+        info, "Links.PrivacyLink", [](M & m) -> auto& { return m.Links.PrivacyLink; });
 }
 
 // --- Single instance and start-up --------------------------------------------------------------
@@ -219,7 +227,8 @@ std::string AdsManager::unit_for(ads::Format format) const {
                              : googleAdmob.AdmobinterstitalIds.AdmobInterstitalID;
         case ads::Format::Rewarded:
             return isTestAds ? TestRewardedID : googleAdmob.AdmobRewardedIds.AdmobRewardedID;
-        case ads::Format::AppOpen: return OpenAdVeltoID;
+        case ads::Format::AppOpen:
+            return OpenAdVeltoID;
     }
     return {};
 }
@@ -291,7 +300,9 @@ void AdsManager::set_headline(const char* text) {
     if (ui::Text* t = LoadingText.get()) t->text = text;
 }
 
-bool AdsManager::overlay_built() const { return static_cast<bool>(LoadingCanvas); }
+bool AdsManager::overlay_built() const {
+    return static_cast<bool>(LoadingCanvas);
+}
 bool AdsManager::overlay_shown() const {
     const GameObject* c = LoadingCanvas.get();
     return c && c->active_self();
@@ -308,7 +319,9 @@ void AdsManager::imgFadeIN() {
     invoke("imgFadeOUT", 0.2);
 }
 
-void AdsManager::imgFadeOUT() { FadeINOUT->set_active(false); }
+void AdsManager::imgFadeOUT() {
+    FadeINOUT->set_active(false);
+}
 
 void AdsManager::RateUs() {
     if (InternetStatus()) engine().open_url(Links.RateUsLink);
@@ -319,7 +332,9 @@ void AdsManager::MoreGames() {
 void AdsManager::PrivacyPolicy() {
     if (InternetStatus()) engine().open_url(Links.PrivacyLink);
 }
-void AdsManager::ExitGame() { engine().quit(); }
+void AdsManager::ExitGame() {
+    engine().quit();
+}
 
 void AdsManager::update() {
     if (!Instance.same(this) || !engine().input().key_down(Key::Back)) return;
@@ -603,18 +618,17 @@ void AdsManager::GiveRewardedNoCallBack(std::uint64_t request) {
 
 void AdsManager::LoadOpenAd() {
     auto post = poster();
-    ads::AppOpenAd::load(
-        OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft, make_request(),
-        [post](ads::AdHandle loaded, std::optional<ads::LoadError> error) {
-            post([loaded, error](AdsManager& m) {
-                if (error) {
-                    m.engine().log().debug("Failed to load the ad. (reason: " + error->message +
-                                           ")");
-                    return;
-                }
-                m.ad = std::make_unique<ads::AppOpenAd>(loaded);
-            });
-        });
+    ads::AppOpenAd::load(OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft, make_request(),
+                         [post](ads::AdHandle loaded, std::optional<ads::LoadError> error) {
+                             post([loaded, error](AdsManager& m) {
+                                 if (error) {
+                                     m.engine().log().debug(
+                                         "Failed to load the ad. (reason: " + error->message + ")");
+                                     return;
+                                 }
+                                 m.ad = std::make_unique<ads::AppOpenAd>(loaded);
+                             });
+                         });
 }
 
 void AdsManager::ShowAdIfAvailable() {

@@ -283,8 +283,8 @@ void AdsManager_Admob::HandleAdmobRewardedAdClosed(const std::string& args) {
 
 void AdsManager_Admob::RequestAndShowAdmobBanner() {
     if (banner_loading_) return;
-    admobBannerView = std::make_unique<ads::BannerView>(admobBannerId, ads::AdSize::banner(),
-                                                        bannerPosition);
+    admobBannerView =
+        std::make_unique<ads::BannerView>(admobBannerId, ads::AdSize::banner(), bannerPosition);
     banner_loading_ = true;
     const ads::AdHandle h = admobBannerView->handle();
     const std::string unit = admobBannerId;
@@ -368,8 +368,7 @@ void AdsManager_Admob::LoadOpenAd() {
                                  m.app_open_loading_ = false;
                                  if (error) {
                                      m.engine().log().debug(
-                                         "Failed to load the ad. (reason: " + error->message +
-                                         ")");
+                                         "Failed to load the ad. (reason: " + error->message + ")");
                                      return;
                                  }
                                  m.ad = std::make_unique<ads::AppOpenAd>(loaded);

@@ -100,20 +100,29 @@ void ShowMediumRectangle::on_disable() {
 
 void ShowRewardedAd::describe(ClassBuilder<ShowRewardedAd>& c) {
     c.op("ShowAd", &ShowRewardedAd::ShowAd);
-    c.op("GiveUserReWard", static_cast<void (ShowRewardedAd::*)()>(&ShowRewardedAd::GiveUserReWard));
+    c.op("GiveUserReWard",
+         static_cast<void (ShowRewardedAd::*)()>(&ShowRewardedAd::GiveUserReWard));
 }
 
-void ShowRewardedAd::on_enable() { instance = this; }
-void ShowRewardedAd::on_disable() { instance.reset(); }
+void ShowRewardedAd::on_enable() {
+    instance = this;
+}
+void ShowRewardedAd::on_disable() {
+    instance.reset();
+}
 
 void ShowRewardedAd::ShowAd(std::string Type) {
     RewardType = Type;
     if (AdsManager* m = AdsManager::Instance.get()) m->ShowAdmobRewardedAd(*this, std::move(Type));
 }
 
-void ShowRewardedAd::GiveUserReWard() { GiveUserReWard(RewardType); }
+void ShowRewardedAd::GiveUserReWard() {
+    GiveUserReWard(RewardType);
+}
 
-void ShowRewardedAd::GiveUserReWard(const std::string& reward) { pay_reward(reward); }
+void ShowRewardedAd::GiveUserReWard(const std::string& reward) {
+    pay_reward(reward);
+}
 
 // --- Remove ads --------------------------------------------------------------------------------
 
@@ -144,6 +153,8 @@ PlayerPrefManager* PlayerPrefManager::Instance(Engine& engine) {
     return _instance.get();
 }
 
-void PlayerPrefManager::RemoveAds() { engine().store().set_int(state::kRemoveAds, 1); }
+void PlayerPrefManager::RemoveAds() {
+    engine().store().set_int(state::kRemoveAds, 1);
+}
 
 }  // namespace fb

@@ -76,14 +76,18 @@ std::string ads_report() {
                       {"medium_rectangle", medium},
                       {"full_screen", full.empty() ? json(nullptr) : json(full)},
                       {"consent_form", s.consent_form_up()}};
-    if (full == "rewarded") on_screen["watch_left"] = std::round(s.watch_seconds_left() * 100) / 100;
+    if (full == "rewarded")
+        on_screen["watch_left"] = std::round(s.watch_seconds_left() * 100) / 100;
     json overlay = {{"built", false}, {"shown", false}, {"headline", ""}};
     if (AdsManager* m = AdsManager::Instance.get())
         overlay = {{"built", m->overlay_built()},
                    {"shown", m->overlay_shown()},
                    {"headline", m->overlay_headline()}};
-    json out = {{"requests", requests}, {"views", views},      {"on_screen", on_screen},
-                {"overlay", overlay},   {"consent", ads::consent_status_name(s.consent_status())},
+    json out = {{"requests", requests},
+                {"views", views},
+                {"on_screen", on_screen},
+                {"overlay", overlay},
+                {"consent", ads::consent_status_name(s.consent_status())},
                 {"settings", settings_json(s.settings())}};
     return out.dump();
 }
@@ -97,9 +101,8 @@ double number(const std::string& word, const char* what, double lo, double hi) {
         used = 0;
     }
     if (used != word.size() || !std::isfinite(v) || v < lo || v > hi)
-        throw std::runtime_error(std::string(what) + " must be a number from " +
-                                 plain(lo) + " to " + plain(hi) + ", got \"" + word +
-                                 "\"");
+        throw std::runtime_error(std::string(what) + " must be a number from " + plain(lo) +
+                                 " to " + plain(hi) + ", got \"" + word + "\"");
     return v;
 }
 
@@ -194,10 +197,9 @@ std::string ad_covers(Engine& engine, const std::vector<std::string>& w) {
 }  // namespace
 
 void add_ads_commands(Console& console) {
-    console.add_command("assert-ad-covers", "assert-ad-covers PATH",
-                        [&console](const std::vector<std::string>& w) {
-                            return ad_covers(console.engine(), w);
-                        });
+    console.add_command(
+        "assert-ad-covers", "assert-ad-covers PATH",
+        [&console](const std::vector<std::string>& w) { return ad_covers(console.engine(), w); });
     console.add_command("ads", "ads", [](const std::vector<std::string>& w) {
         if (!w.empty()) throw std::runtime_error("usage: ads");
         return ads_report();

@@ -31,36 +31,65 @@ struct Creative {
 };
 
 const Creative kCatalogue[] = {
-    {"sunrise-juice", "Sunrise Juice", "Fresh oranges, squeezed every morning.", 0xff9f1c,
+    {"sunrise-juice",
+     "Sunrise Juice",
+     "Fresh oranges, squeezed every morning.",
+     0xff9f1c,
      0x3d1f00,
-     {{0, 0, 1, 1, 0xffd166}, {0.55f, 0.45f, 0.8f, 0.85f, 0xff6b35}, {0, 0, 1, 0.35f, 0x6a994e},
+     {{0, 0, 1, 1, 0xffd166},
+      {0.55f, 0.45f, 0.8f, 0.85f, 0xff6b35},
+      {0, 0, 1, 0.35f, 0x6a994e},
       {0.1f, 0.1f, 0.3f, 0.55f, 0xf77f00}}},
-    {"parkway-puzzles", "Parkway Puzzles", "Three hundred levels of road-tile fun.", 0x2ec4b6,
+    {"parkway-puzzles",
+     "Parkway Puzzles",
+     "Three hundred levels of road-tile fun.",
+     0x2ec4b6,
      0x062a27,
-     {{0, 0, 1, 1, 0xcbf3f0}, {0.1f, 0.1f, 0.45f, 0.45f, 0xff9f1c}, {0.55f, 0.1f, 0.9f, 0.45f,
-      0xe71d36}, {0.32f, 0.55f, 0.68f, 0.9f, 0x011627}}},
-    {"harbour-ferry", "Harbour Ferry Tours", "See the whole city from the water.", 0x3a86ff,
+     {{0, 0, 1, 1, 0xcbf3f0},
+      {0.1f, 0.1f, 0.45f, 0.45f, 0xff9f1c},
+      {0.55f, 0.1f, 0.9f, 0.45f, 0xe71d36},
+      {0.32f, 0.55f, 0.68f, 0.9f, 0x011627}}},
+    {"harbour-ferry",
+     "Harbour Ferry Tours",
+     "See the whole city from the water.",
+     0x3a86ff,
      0xffffff,
-     {{0, 0, 1, 1, 0x8ecae6}, {0, 0, 1, 0.4f, 0x023e8a}, {0.25f, 0.35f, 0.75f, 0.55f, 0xffffff},
+     {{0, 0, 1, 1, 0x8ecae6},
+      {0, 0, 1, 0.4f, 0x023e8a},
+      {0.25f, 0.35f, 0.75f, 0.55f, 0xffffff},
       {0.4f, 0.55f, 0.5f, 0.8f, 0xe63946}}},
-    {"pine-hill-camping", "Pine Hill Camping", "Pitch your tent under the stars.", 0x2d6a4f,
+    {"pine-hill-camping",
+     "Pine Hill Camping",
+     "Pitch your tent under the stars.",
+     0x2d6a4f,
      0xffffff,
-     {{0, 0, 1, 1, 0x1b263b}, {0, 0, 1, 0.3f, 0x40916c}, {0.2f, 0.3f, 0.4f, 0.75f, 0x95d5b2},
+     {{0, 0, 1, 1, 0x1b263b},
+      {0, 0, 1, 0.3f, 0x40916c},
+      {0.2f, 0.3f, 0.4f, 0.75f, 0x95d5b2},
       {0.75f, 0.7f, 0.85f, 0.85f, 0xffd166}}},
 };
 constexpr int kCatalogueSize = static_cast<int>(std::size(kCatalogue));
 
-const Creative& creative(int n) { return kCatalogue[((n % kCatalogueSize) + kCatalogueSize) % kCatalogueSize]; }
+const Creative& creative(int n) {
+    return kCatalogue[((n % kCatalogueSize) + kCatalogueSize) % kCatalogueSize];
+}
 
 Vec2 anchor_of(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return {0.5f, 1};
-        case AdPosition::Bottom: return {0.5f, 0};
-        case AdPosition::TopLeft: return {0, 1};
-        case AdPosition::TopRight: return {1, 1};
-        case AdPosition::BottomLeft: return {0, 0};
-        case AdPosition::BottomRight: return {1, 0};
-        case AdPosition::Center: return {0.5f, 0.5f};
+        case AdPosition::Top:
+            return {0.5f, 1};
+        case AdPosition::Bottom:
+            return {0.5f, 0};
+        case AdPosition::TopLeft:
+            return {0, 1};
+        case AdPosition::TopRight:
+            return {1, 1};
+        case AdPosition::BottomLeft:
+            return {0, 0};
+        case AdPosition::BottomRight:
+            return {1, 0};
+        case AdPosition::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 0.5f};
 }
@@ -171,7 +200,9 @@ struct Card {
 
 }  // namespace
 
-std::string creative_name(int n) { return creative(n).name; }
+std::string creative_name(int n) {
+    return creative(n).name;
+}
 
 void place_view(AdPosition position, int w, int h, int screen_w, int screen_h, int& x, int& y) {
     const Vec2 a = anchor_of(position);
@@ -232,7 +263,8 @@ GameObject& canvas(GameObject& root, const char* name, int order, bool scaled) {
 }
 }  // namespace
 
-Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(std::make_unique<Parts>()) {
+Display::Display(Engine& engine, AdsService& service)
+    : engine_(engine), parts_(std::make_unique<Parts>()) {
     register_ads_platform_classes();
     GameObject& root = engine_.create_object("AdsService");
     engine_.dont_destroy_on_load(root);
@@ -244,15 +276,15 @@ Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(
     p.banner_canvas = &bc;
     GameObject& b = add(bc, "Ad");
     p.banner_rect = &rect(b, {0.5f, 1}, {0.5f, 1}, {320, 50});
-    p.banner.build(b, {0, 0}, {0.2f, 1}, {0.23f, 0.45f}, {0.88f, 1}, {0.23f, 0}, {0.88f, 0.5f},
-                   20, 14);
+    p.banner.build(b, {0, 0}, {0.2f, 1}, {0.23f, 0.45f}, {0.88f, 1}, {0.23f, 0}, {0.88f, 0.5f}, 20,
+                   14);
 
     GameObject& mc = canvas(root, "MediumRectangle", 101, false);
     p.mrec_canvas = &mc;
     GameObject& m = add(mc, "Ad");
     p.mrec_rect = &rect(m, {0, 0}, {0, 0}, {300, 250});
-    p.mrec.build(m, {0, 0.36f}, {1, 1}, {0.05f, 0.17f}, {0.95f, 0.36f}, {0.05f, 0},
-                 {0.95f, 0.17f}, 22, 14);
+    p.mrec.build(m, {0, 0.36f}, {1, 1}, {0.05f, 0.17f}, {0.95f, 0.36f}, {0.05f, 0}, {0.95f, 0.17f},
+                 22, 14);
 
     GameObject& fc = canvas(root, "FullScreen", 200, true);
     p.full_canvas = &fc;
@@ -291,10 +323,10 @@ Display::Display(Engine& engine, AdsService& service) : engine_(engine), parts_(
     text(body, 24, rgb(0x2b3447), ui::TextAnchor::MiddleCenter).text =
         "Farebox and its ad partners would like to use data from this device to show you "
         "ads that suit you. You can also see ads that are not personalised.";
-    button(dialog, "Consent", *cctl, "Consent", {180, -160}, {320, 72}, rgb(0x2eaa5c),
-           "Consent", 28);
-    button(dialog, "DoNotConsent", *cctl, "DoNotConsent", {-180, -160}, {320, 72},
-           rgb(0x6c7a96), "Do not consent", 28);
+    button(dialog, "Consent", *cctl, "Consent", {180, -160}, {320, 72}, rgb(0x2eaa5c), "Consent",
+           28);
+    button(dialog, "DoNotConsent", *cctl, "DoNotConsent", {-180, -160}, {320, 72}, rgb(0x6c7a96),
+           "Do not consent", 28);
 
     bc.set_active(false);
     mc.set_active(false);
@@ -339,10 +371,9 @@ void Display::show(const DisplayState& s) {
         if (s.full_screen) {
             p.full.set(s.full_screen_creative);
             const bool rewarded = s.full_screen_format == Format::Rewarded;
-            p.format_label->text = rewarded ? "Ad - rewarded video"
-                                   : s.full_screen_format == Format::AppOpen
-                                       ? "Ad - welcome back"
-                                       : "Ad";
+            p.format_label->text = rewarded                                  ? "Ad - rewarded video"
+                                   : s.full_screen_format == Format::AppOpen ? "Ad - welcome back"
+                                                                             : "Ad";
             if (rewarded) {
                 const int left = static_cast<int>(std::ceil(s.watch_left - 1e-9));
                 p.countdown->text =

@@ -21,65 +21,94 @@ constexpr int kErrorInternal = 0, kErrorNetwork = 2, kErrorNoFill = 3;
 
 const char* format_name(Format f) {
     switch (f) {
-        case Format::Banner: return "banner";
-        case Format::MediumRectangle: return "medium-rectangle";
-        case Format::Interstitial: return "interstitial";
-        case Format::Rewarded: return "rewarded";
-        case Format::AppOpen: return "app-open";
+        case Format::Banner:
+            return "banner";
+        case Format::MediumRectangle:
+            return "medium-rectangle";
+        case Format::Interstitial:
+            return "interstitial";
+        case Format::Rewarded:
+            return "rewarded";
+        case Format::AppOpen:
+            return "app-open";
     }
     return "?";
 }
 
 const char* position_name(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return "top";
-        case AdPosition::Bottom: return "bottom";
-        case AdPosition::TopLeft: return "top-left";
-        case AdPosition::TopRight: return "top-right";
-        case AdPosition::BottomLeft: return "bottom-left";
-        case AdPosition::BottomRight: return "bottom-right";
-        case AdPosition::Center: return "center";
+        case AdPosition::Top:
+            return "top";
+        case AdPosition::Bottom:
+            return "bottom";
+        case AdPosition::TopLeft:
+            return "top-left";
+        case AdPosition::TopRight:
+            return "top-right";
+        case AdPosition::BottomLeft:
+            return "bottom-left";
+        case AdPosition::BottomRight:
+            return "bottom-right";
+        case AdPosition::Center:
+            return "center";
     }
     return "?";
 }
 
 const char* consent_status_name(ConsentStatus s) {
     switch (s) {
-        case ConsentStatus::Unknown: return "unknown";
-        case ConsentStatus::NotRequired: return "not-required";
-        case ConsentStatus::Required: return "required";
-        case ConsentStatus::Obtained: return "obtained";
+        case ConsentStatus::Unknown:
+            return "unknown";
+        case ConsentStatus::NotRequired:
+            return "not-required";
+        case ConsentStatus::Required:
+            return "required";
+        case ConsentStatus::Obtained:
+            return "obtained";
     }
     return "?";
 }
 
 const char* failure_name(Failure f) {
     switch (f) {
-        case Failure::None: return "none";
-        case Failure::Load: return "load";
-        case Failure::Show: return "show";
-        case Failure::Init: return "init";
-        case Failure::DoubleReward: return "double-reward";
+        case Failure::None:
+            return "none";
+        case Failure::Load:
+            return "load";
+        case Failure::Show:
+            return "show";
+        case Failure::Init:
+            return "init";
+        case Failure::DoubleReward:
+            return "double-reward";
     }
     return "?";
 }
 
 const char* consent_failure_name(ConsentFailure f) {
     switch (f) {
-        case ConsentFailure::None: return "none";
-        case ConsentFailure::Update: return "update";
-        case ConsentFailure::Load: return "load";
-        case ConsentFailure::Show: return "show";
+        case ConsentFailure::None:
+            return "none";
+        case ConsentFailure::Update:
+            return "update";
+        case ConsentFailure::Load:
+            return "load";
+        case ConsentFailure::Show:
+            return "show";
     }
     return "?";
 }
 
 const char* AdSize::kind_name() const {
     switch (kind) {
-        case Kind::Banner: return "banner";
-        case Kind::SmartBanner: return "smart-banner";
-        case Kind::MediumRectangle: return "medium-rectangle";
-        case Kind::AnchoredAdaptive: return "anchored-adaptive";
+        case Kind::Banner:
+            return "banner";
+        case Kind::SmartBanner:
+            return "smart-banner";
+        case Kind::MediumRectangle:
+            return "medium-rectangle";
+        case Kind::AnchoredAdaptive:
+            return "anchored-adaptive";
     }
     return "?";
 }
@@ -87,9 +116,15 @@ const char* AdSize::kind_name() const {
 void AdSize::resolve(int screen_w, int screen_h, int& w, int& h) const {
     w = width == kFullWidth ? screen_w : width;
     switch (kind) {
-        case Kind::SmartBanner: h = screen_h <= 400 ? 32 : (screen_h <= 720 ? 50 : 90); break;
-        case Kind::AnchoredAdaptive: h = std::clamp(screen_h / 8, 50, 90); break;
-        default: h = height; break;
+        case Kind::SmartBanner:
+            h = screen_h <= 400 ? 32 : (screen_h <= 720 ? 50 : 90);
+            break;
+        case Kind::AnchoredAdaptive:
+            h = std::clamp(screen_h / 8, 50, 90);
+            break;
+        default:
+            h = height;
+            break;
     }
 }
 
@@ -103,10 +138,14 @@ const std::string& sample_unit(Format f) {
     static const std::string app_open = "fb-app-pub-3940256099942544/3419835294";
     switch (f) {
         case Format::Banner:
-        case Format::MediumRectangle: return banner;
-        case Format::Interstitial: return interstitial;
-        case Format::Rewarded: return rewarded;
-        case Format::AppOpen: return app_open;
+        case Format::MediumRectangle:
+            return banner;
+        case Format::Interstitial:
+            return interstitial;
+        case Format::Rewarded:
+            return rewarded;
+        case Format::AppOpen:
+            return app_open;
     }
     return banner;
 }
@@ -141,12 +180,18 @@ struct AdsService::Ad {
     bool is_view() const { return format == Format::Banner || format == Format::MediumRectangle; }
     const char* state_name() const {
         switch (state) {
-            case State::Created: return "created";
-            case State::Loading: return "loading";
-            case State::Loaded: return "loaded";
-            case State::Failed: return "failed";
-            case State::Showing: return "showing";
-            case State::Used: return "used";
+            case State::Created:
+                return "created";
+            case State::Loading:
+                return "loading";
+            case State::Loaded:
+                return "loaded";
+            case State::Failed:
+                return "failed";
+            case State::Showing:
+                return "showing";
+            case State::Used:
+                return "used";
         }
         return "?";
     }
@@ -180,7 +225,9 @@ AdsService::~AdsService() {
     if (g_current == this) g_current = nullptr;
 }
 
-AdsService* AdsService::current() { return g_current; }
+AdsService* AdsService::current() {
+    return g_current;
+}
 
 ServiceSettings AdsService::settings() const {
     std::lock_guard lock(mutex_);
@@ -216,8 +263,8 @@ const AdsService::Ad* AdsService::find(AdHandle h) const {
 }
 
 void AdsService::answer_after(double delay, std::function<void()> raise) {
-    answers_.push_back({engine_.real_time() + std::max(0.0, delay), ++answer_order_,
-                        std::move(raise)});
+    answers_.push_back(
+        {engine_.real_time() + std::max(0.0, delay), ++answer_order_, std::move(raise)});
 }
 
 std::size_t AdsService::pending_answers() const {
@@ -292,8 +339,8 @@ void AdsService::load(AdHandle h, const AdRequest& request) {
         error = LoadError{kErrorInternal, "Internal error."};
     else if (!decide_fill(ad->unit))
         error = LoadError{kErrorNoFill, "No fill."};
-    r.outcome = error ? (error->code == kErrorNoFill ? "no fill" : "failed: " + error->message)
-                      : "filled";
+    r.outcome =
+        error ? (error->code == kErrorNoFill ? "no fill" : "failed: " + error->message) : "filled";
     record(std::move(r));
     ad->state = Ad::State::Loading;
     const std::uint64_t token = ++ad->load_token;
@@ -336,8 +383,8 @@ void AdsService::load_app_open(const std::string& unit, ScreenOrientation orient
         error = LoadError{kErrorInternal, "Internal error."};
     else if (!decide_fill(unit))
         error = LoadError{kErrorNoFill, "No fill."};
-    r.outcome = error ? (error->code == kErrorNoFill ? "no fill" : "failed: " + error->message)
-                      : "filled";
+    r.outcome =
+        error ? (error->code == kErrorNoFill ? "no fill" : "failed: " + error->message) : "filled";
     record(std::move(r));
     ad->state = Ad::State::Loading;
     answer_after(settings_.latency, [this, h, error, done = std::move(done)] {
@@ -519,8 +566,8 @@ std::vector<ViewInfo> AdsService::views() const {
 
 // --- Consent ---------------------------------------------------------------------------------
 
-void AdsService::request_consent_info_update(
-    const ConsentRequestParameters& params, std::function<void(std::optional<FormError>)> done) {
+void AdsService::request_consent_info_update(const ConsentRequestParameters& params,
+                                             std::function<void(std::optional<FormError>)> done) {
     std::lock_guard lock(mutex_);
     RequestRecord r;
     r.kind = "consent-update";
@@ -584,7 +631,7 @@ void AdsService::show_consent_form(int form,
 }
 
 void AdsService::show_consent_form_locked(int form,
-                                   std::function<void(std::optional<FormError>)> dismissed) {
+                                          std::function<void(std::optional<FormError>)> dismissed) {
     std::lock_guard lock(mutex_);
     RequestRecord r;
     r.kind = "form-show";
@@ -660,8 +707,7 @@ void AdsService::refresh_display() {
         std::lock_guard lock(mutex_);
         for (const auto& p : ads_) {
             const Ad& ad = *p;
-            if (!ad.in_use || !ad.is_view() || ad.state != Ad::State::Loaded || ad.hidden)
-                continue;
+            if (!ad.in_use || !ad.is_view() || ad.state != Ad::State::Loaded || ad.hidden) continue;
             ShownView v{ad.size, ad.position, ad.creative};
             if (ad.format == Format::Banner)
                 s.banner = v;

@@ -28,9 +28,7 @@ double number_in(const nlohmann::json& j, const std::string& file, const std::st
     if (!j.is_number()) bad(file, field, std::string("expected a number, got ") + j.type_name());
     const double v = j.get<double>();
     if (!std::isfinite(v) || v < lo || v > hi)
-        bad(file, field,
-            "expected a number from " + plain(lo) + " to " +
-                plain(hi));
+        bad(file, field, "expected a number from " + plain(lo) + " to " + plain(hi));
     return v;
 }
 
@@ -64,9 +62,10 @@ ServiceSettings parse_settings(const std::string& json_text, const std::string& 
         else if (key == "latency")
             s.latency = number_in(v, file, key, 0, 60);
         else if (key == "failure")
-            s.failure = named(v, file, key,
-                              {Failure::None, Failure::Load, Failure::Show, Failure::Init, Failure::DoubleReward},
-                              failure_name);
+            s.failure = named(
+                v, file, key,
+                {Failure::None, Failure::Load, Failure::Show, Failure::Init, Failure::DoubleReward},
+                failure_name);
         else if (key == "consent")
             s.consent = named(v, file, key,
                               {ConsentStatus::Unknown, ConsentStatus::NotRequired,
@@ -76,14 +75,14 @@ ServiceSettings parse_settings(const std::string& json_text, const std::string& 
             if (!v.is_boolean()) bad(file, key, "expected true or false, got " + v.dump());
             s.form_available = v.get<bool>();
         } else if (key == "consent_failure")
-            s.consent_failure =
-                named(v, file, key,
-                      {ConsentFailure::None, ConsentFailure::Update, ConsentFailure::Load,
-                       ConsentFailure::Show},
-                      consent_failure_name);
+            s.consent_failure = named(v, file, key,
+                                      {ConsentFailure::None, ConsentFailure::Update,
+                                       ConsentFailure::Load, ConsentFailure::Show},
+                                      consent_failure_name);
         else
-            bad(file, key, "unknown field (known: fill, latency, failure, consent, form, "
-                           "consent_failure)");
+            bad(file, key,
+                "unknown field (known: fill, latency, failure, consent, form, "
+                "consent_failure)");
     }
     return s;
 }

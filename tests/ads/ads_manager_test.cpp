@@ -50,7 +50,8 @@ TEST_F(AdsManagerTest, GateDecidesEveryFormatAndTheTestSwitchPicksTheIdentifier)
                         if (name == "interstitial") m.ShowInterstitialAd();
                         if (name == "rewarded") m.ShowAdmobRewardedAd();
 
-                        const bool expected = memory >= 1024 && network && !(f.removable && removed);
+                        const bool expected =
+                            memory >= 1024 && network && !(f.removable && removed);
                         const auto made = loads(name);
                         ASSERT_EQ(made.size(), expected ? 1u : 0u);
                         if (expected) {
@@ -60,10 +61,10 @@ TEST_F(AdsManagerTest, GateDecidesEveryFormatAndTheTestSwitchPicksTheIdentifier)
                                 : name == "interstitial"     ? ads::Format::Interstitial
                                 : name == "rewarded"         ? ads::Format::Rewarded
                                                              : ads::Format::AppOpen;
-                            const std::string unit =
-                                format == ads::Format::AppOpen ? kLiveAppOpen  // whatever the switch
-                                : test_ads                     ? ads::sample_unit(format)
-                                                               : m.unit_for(format);
+                            const std::string unit = format == ads::Format::AppOpen
+                                                         ? kLiveAppOpen  // whatever the switch
+                                                     : test_ads ? ads::sample_unit(format)
+                                                                : m.unit_for(format);
                             EXPECT_EQ(made[0].unit, unit);
                             EXPECT_EQ(made[0].unit.size(), 38u);
                         }
@@ -183,7 +184,7 @@ TEST_F(AdsManagerTest, MediumRectangleIsPreloadedHiddenShownOnceAndReloadedOnHid
     m.HideMediumRectangleAd();
     EXPECT_FALSE(m.medium_rectangle_on_screen());
     EXPECT_EQ(loads("medium-rectangle").size(), 2u);  // a fresh preload
-    int views = 0;  // the old view was destroyed
+    int views = 0;                                    // the old view was destroyed
     for (const auto& v : service->views()) views += v.format == ads::Format::MediumRectangle;
     EXPECT_EQ(views, 1);
 }
@@ -242,12 +243,13 @@ TEST_P(OverlayWaits, EndInRealTimeWhateverTheTimeScale) {
     EXPECT_FALSE(m.overlay_shown());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, OverlayWaits,
-    ::testing::Combine(::testing::Values("interstitial", "rewarded"), ::testing::Values(1.f, 0.f)),
-    [](const auto& i) {
-        return std::string(std::get<0>(i.param)) + (std::get<1>(i.param) == 0 ? "_paused" : "_running");
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, OverlayWaits,
+                         ::testing::Combine(::testing::Values("interstitial", "rewarded"),
+                                            ::testing::Values(1.f, 0.f)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param)) +
+                                    (std::get<1>(i.param) == 0 ? "_paused" : "_running");
+                         });
 
 TEST_F(AdsManagerTest, FailedInterstitialSaysSoForThreeSecondsThenPutsTheHeadlineBack) {
     set([](ads::ServiceSettings& s) { s.fill = 0; });
@@ -296,7 +298,8 @@ TEST_F(AdsManagerTest, SecondRequestReplacesTheFirstAndOnlyItsAdIsShown) {
 
 TEST_F(AdsManagerTest, OfflineStartBuildsNoOverlayLoadsNoAppOpenAdButNeverSleeps) {
     engine.device().internet_reachable = false;
-    AdsManager& m = manager([](AdsManager& a) { a.googleAdmob.AdmobBannerIds.IsShowBanner = true; });
+    AdsManager& m =
+        manager([](AdsManager& a) { a.googleAdmob.AdmobBannerIds.IsShowBanner = true; });
     frames(1);
     EXPECT_FALSE(m.overlay_built());
     EXPECT_TRUE(service->requests().empty());

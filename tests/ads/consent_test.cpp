@@ -44,8 +44,8 @@ TEST_F(Consent, StatusFormAndFailingStepDecideWhatHappens) {
                 const bool loaded = loads_form && fail != F::Load;
                 const bool shows = loaded && status == S::Required;
                 const bool shown = shows && fail != F::Show;
-                const int expected_errors = (fail == F::Update) || (form && fail == F::Load) ||
-                                            (shows && fail == F::Show);
+                const int expected_errors =
+                    (fail == F::Update) || (form && fail == F::Load) || (shows && fail == F::Show);
                 EXPECT_EQ(count("consent-update"), 1);
                 EXPECT_EQ(count("form-load"), loads_form ? 1 : 0);
                 EXPECT_EQ(count("form-show"), shows ? 1 : 0);

@@ -142,9 +142,9 @@ TEST_F(Rewards, TableOfNamesPaysOnlyKnownNamesWithATarget) {
         const char* name;
         bool paid;
     };
-    for (const Case& c : {Case{"DoubleRwrd", true}, Case{"SkipLevel", true},
-                          Case{"SkipLevelCutScene", true}, Case{"doublerwrd", false},
-                          Case{"", false}, Case{"Rwrd1000", false} /* no menu here */}) {
+    for (const Case& c :
+         {Case{"DoubleRwrd", true}, Case{"SkipLevel", true}, Case{"SkipLevelCutScene", true},
+          Case{"doublerwrd", false}, Case{"", false}, Case{"Rwrd1000", false} /* no menu here */}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pay_reward(c.name), c.paid);
     }

@@ -112,7 +112,8 @@ TEST_F(SecondManager, ClosedInterstitialRaisesItsEventAndLoadsTheNext) {
 TEST_F(SecondManager, EarnedRewardRaisesItsEventBeforeTheNextRequestAndTheAdStaysToItsClose) {
     AdsManager_Admob& m = second([](AdsManager_Admob& a) { a.adType = AdType::LiveAds; });
     std::size_t rewarded_loads_at_event = 0;
-    m.subscribe_onRewardedVideoCompleteEvent([&] { rewarded_loads_at_event = loads("rewarded").size(); });
+    m.subscribe_onRewardedVideoCompleteEvent(
+        [&] { rewarded_loads_at_event = loads("rewarded").size(); });
     advance(1);
     ASSERT_TRUE(m.IsRewardedVideoAvailable());
     m.ShowRewardedVideo();

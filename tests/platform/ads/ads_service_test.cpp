@@ -182,13 +182,18 @@ TEST(ServiceSettingsFile, BadFilesNameTheFieldThatIsWrong) {
     };
     const Case cases[] = {
         {R"({"fill": 0.5, "latency": 2, "failure": "show", "consent": "required",
-             "form": false, "consent_failure": "load"})", ""},
+             "form": false, "consent_failure": "load"})",
+         ""},
         {"{}", ""},
         {R"({"fill": 1.5})", "f.json: field \"fill\": expected a number from 0 to 1"},
         {R"({"latency": -1})", "f.json: field \"latency\": expected a number from 0 to 60"},
         {R"({"latency": "fast"})", "f.json: field \"latency\": expected a number, got string"},
-        {R"({"failure": "sometimes"})", "f.json: field \"failure\": expected one of none, load, show, init, double-reward, got \"sometimes\""},
-        {R"({"consent": 2})", "f.json: field \"consent\": expected one of unknown, not-required, required, obtained, got 2"},
+        {R"({"failure": "sometimes"})",
+         "f.json: field \"failure\": expected one of none, load, show, init, double-reward, got "
+         "\"sometimes\""},
+        {R"({"consent": 2})",
+         "f.json: field \"consent\": expected one of unknown, not-required, required, obtained, "
+         "got 2"},
         {R"({"form": "yes"})", "f.json: field \"form\": expected true or false, got \"yes\""},
         {R"({"fil": 1})", "f.json: field \"fil\": unknown field"},
         {R"([1])", "f.json: expected an object"},

@@ -41,7 +41,8 @@ double drawn_share(const Image& with, const Image& without, int x, int y, int w,
     int n = 0, total = 0;
     for (int py = kH - y - h; py < kH - y; ++py)
         for (int px = x; px < x + w; ++px) {
-            const std::uint8_t *p = with.at_bottom_left(px, py), *q = without.at_bottom_left(px, py);
+            const std::uint8_t *p = with.at_bottom_left(px, py),
+                               *q = without.at_bottom_left(px, py);
             n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
             ++total;
         }
