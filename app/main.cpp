@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     fb::SavedGame saved = fb::open_saved_game(options.data_dir);
     fb::Engine engine;
     engine.set_store(saved.store.get());
+    engine.set_data_dir(options.data_dir.string());
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
