@@ -153,7 +153,7 @@ void AdsManager::start() {
     first_run_done_ = true;
     if (InternetStatus()) {
         LoadOpenAd();
-        if (ads::AdsService* service = ads::AdsService::current()) {
+        if (ads::AdsService* service = ads::AdsService::of(engine())) {
             auto post = poster();
             service->initialize([post](std::vector<ads::AdapterStatus> adapters) {
                 post([adapters](AdsManager& m) {
@@ -186,7 +186,8 @@ std::function<void(std::function<void(AdsManager&)>)> AdsManager::poster() {
     Engine* e = &engine();
     Weak<AdsManager> self(this);
     return [e, self](std::function<void(AdsManager&)> work) {
-        post_to_owner<AdsManager>(e, self, std::move(work));
+        post_to_owner<AdsManager>(e, self, "AdsManager: an answer of the ads service",
+                                  std::move(work));
     };
 }
 
@@ -210,7 +211,7 @@ bool AdsManager::CheckAdsStatus() const {
 
 ads::AdRequest AdsManager::make_request() const {
     ads::AdRequest r;
-    const ads::AdsService* s = ads::AdsService::current();
+    const ads::AdsService* s = ads::AdsService::of(engine());
     r.non_personalized = !(s && s->personalized_allowed());
     return r;
 }
@@ -340,7 +341,7 @@ void AdsManager::update() {
     if (!Instance.same(this) || !engine().input().key_down(Key::Back)) return;
     // The back key closes a full-screen ad instead of quitting under it; the consent form
     // waits for a choice.
-    if (ads::AdsService* s = ads::AdsService::current()) {
+    if (ads::AdsService* s = ads::AdsService::of(engine())) {
         if (s->close_full_screen()) return;
         if (s->consent_form_up()) return;
     }
@@ -363,7 +364,7 @@ void AdsManager::RequestBanner(ads::AdSize size, ads::AdPosition position) {
     if (!InternetStatus() || !CheckAdsStatus()) return;
     const std::string unit = unit_for(ads::Format::Banner);
     bannerView.reset();
-    bannerView = std::make_unique<ads::BannerView>(unit, size, position);
+    bannerView = std::make_unique<ads::BannerView>(engine(), unit, size, position);
     const std::uint64_t request = ++banner_request_;
     auto post = poster();
     ads::AdEvents events;
@@ -407,7 +408,8 @@ void AdsManager::RequestMediumRectangle(ads::AdSize size, ads::AdPosition positi
         return;
     const std::string unit = unit_for(ads::Format::MediumRectangle);
     bannerViewMediumRectangle.reset();
-    bannerViewMediumRectangle = std::make_unique<ads::BannerView>(unit, size, position, true);
+    bannerViewMediumRectangle =
+        std::make_unique<ads::BannerView>(engine(), unit, size, position, true);
     const std::uint64_t request = ++medium_request_;
     auto post = poster();
     ads::AdEvents events;
@@ -465,7 +467,7 @@ void AdsManager::LoadInterstitialAds() {
     if (!InternetStatus() || !CheckAdsStatus()) return;
     const std::string unit = unit_for(ads::Format::Interstitial);
     interstitialAd.reset();
-    interstitialAd = std::make_unique<ads::InterstitialAd>(unit);
+    interstitialAd = std::make_unique<ads::InterstitialAd>(engine(), unit);
     const std::uint64_t request = ++interstitial_request_;
     auto post = poster();
     ads::AdEvents events;
@@ -473,10 +475,12 @@ void AdsManager::LoadInterstitialAds() {
         post([request](AdsManager& m) {
             if (m.interstitial_request_ != request) return;
             m.engine().log().debug("Handle Interstitial Ad Loaded event received AdMob");
-            post_to_owner<AdsManager>(&m.engine(), &m, [request](AdsManager& again) {
-                if (again.interstitial_request_ == request)
-                    again.start_sequence(again.Show_InterstitialAd(true, request));
-            });
+            post_to_owner<AdsManager>(
+                &m.engine(), &m, "AdsManager: an answer of the ads service",
+                [request](AdsManager& again) {
+                    if (again.interstitial_request_ == request)
+                        again.start_sequence(again.Show_InterstitialAd(true, request));
+                });
         });
     };
     events.failed_to_load = [post, request](ads::LoadError) {
@@ -551,7 +555,7 @@ void AdsManager::LoadRewardedAd() {
     if (!InternetStatus()) return;
     const std::string unit = unit_for(ads::Format::Rewarded);
     RewardedAd.reset();
-    RewardedAd = std::make_unique<ads::RewardedAd>(unit);
+    RewardedAd = std::make_unique<ads::RewardedAd>(engine(), unit);
     const std::uint64_t request = ++rewarded_request_;
     reward_.request = request;
     reward_.paid = false;
@@ -618,7 +622,8 @@ void AdsManager::GiveRewardedNoCallBack(std::uint64_t request) {
 
 void AdsManager::LoadOpenAd() {
     auto post = poster();
-    ads::AppOpenAd::load(OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft, make_request(),
+    ads::AppOpenAd::load(engine(), OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft,
+                         make_request(),
                          [post](ads::AdHandle loaded, std::optional<ads::LoadError> error) {
                              post([loaded, error](AdsManager& m) {
                                  if (error) {
@@ -626,7 +631,7 @@ void AdsManager::LoadOpenAd() {
                                          "Failed to load the ad. (reason: " + error->message + ")");
                                      return;
                                  }
-                                 m.ad = std::make_unique<ads::AppOpenAd>(loaded);
+                                 m.ad = std::make_unique<ads::AppOpenAd>(m.engine(), loaded);
                              });
                          });
 }

@@ -64,7 +64,7 @@ void AdsManager_Admob::start() {
         admobRewardedId = ads::sample_unit(ads::Format::Rewarded);
         OpenAdVeltoID = ads::sample_unit(ads::Format::AppOpen);
     }
-    if (ads::AdsService* s = ads::AdsService::current()) {
+    if (ads::AdsService* s = ads::AdsService::of(engine())) {
         auto post = poster();
         s->initialize([post](std::vector<ads::AdapterStatus>) {
             post([](AdsManager_Admob& m) { m.engine().log().debug("Initialized"); });
@@ -79,13 +79,14 @@ std::function<void(std::function<void(AdsManager_Admob&)>)> AdsManager_Admob::po
     Engine* e = &engine();
     Weak<AdsManager_Admob> self(this);
     return [e, self](std::function<void(AdsManager_Admob&)> work) {
-        post_to_owner<AdsManager_Admob>(e, self, std::move(work));
+        post_to_owner<AdsManager_Admob>(e, self, "AdsManager_Admob: an answer of the ads service",
+                                        std::move(work));
     };
 }
 
 ads::AdRequest AdsManager_Admob::make_request() const {
     ads::AdRequest r;
-    const ads::AdsService* s = ads::AdsService::current();
+    const ads::AdsService* s = ads::AdsService::of(engine());
     r.non_personalized = !(s && s->personalized_allowed());
     return r;
 }
@@ -123,7 +124,7 @@ void AdsManager_Admob::raise(bool rewarded) {
 
 void AdsManager_Admob::RequestAdmobInterstitial() {
     if (interstitial_loading_) return;
-    admobInterstitial = std::make_unique<ads::InterstitialAd>(admobInterstitalId);
+    admobInterstitial = std::make_unique<ads::InterstitialAd>(engine(), admobInterstitalId);
     interstitial_loading_ = true;
     const ads::AdHandle h = admobInterstitial->handle();
     const std::string unit = admobInterstitalId;
@@ -199,7 +200,7 @@ void AdsManager_Admob::RequestAdmobRewardedVideo() {
     // A rewarded ad still on screen stays until it closes; any other is replaced.
     if (admobRewardBasedVideo && admobRewardBasedVideo->is_showing())
         rewarded_on_screen_ = std::move(admobRewardBasedVideo);
-    admobRewardBasedVideo = std::make_unique<ads::RewardedAd>(admobRewardedId);
+    admobRewardBasedVideo = std::make_unique<ads::RewardedAd>(engine(), admobRewardedId);
     rewarded_loading_ = true;
     const ads::AdHandle h = admobRewardBasedVideo->handle();
     const std::string unit = admobRewardedId;
@@ -283,8 +284,8 @@ void AdsManager_Admob::HandleAdmobRewardedAdClosed(const std::string& args) {
 
 void AdsManager_Admob::RequestAndShowAdmobBanner() {
     if (banner_loading_) return;
-    admobBannerView =
-        std::make_unique<ads::BannerView>(admobBannerId, ads::AdSize::banner(), bannerPosition);
+    admobBannerView = std::make_unique<ads::BannerView>(engine(), admobBannerId,
+                                                        ads::AdSize::banner(), bannerPosition);
     banner_loading_ = true;
     const ads::AdHandle h = admobBannerView->handle();
     const std::string unit = admobBannerId;
@@ -311,7 +312,7 @@ void AdsManager_Admob::RequestAndShowAdmobBanner() {
 void AdsManager_Admob::RequestAndShowAdmobBigBanner() {
     if (big_banner_loading_) return;
     admobBannerViewBig = std::make_unique<ads::BannerView>(
-        admobBannerMediumId, ads::AdSize::medium_rectangle(), BigBannerPosition, true);
+        engine(), admobBannerMediumId, ads::AdSize::medium_rectangle(), BigBannerPosition, true);
     big_banner_loading_ = true;
     const ads::AdHandle h = admobBannerViewBig->handle();
     const std::string unit = admobBannerMediumId;
@@ -362,7 +363,8 @@ void AdsManager_Admob::LoadOpenAd() {
     if (app_open_loading_) return;
     app_open_loading_ = true;
     auto post = poster();
-    ads::AppOpenAd::load(OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft, make_request(),
+    ads::AppOpenAd::load(engine(), OpenAdVeltoID, ads::ScreenOrientation::LandscapeLeft,
+                         make_request(),
                          [post](ads::AdHandle loaded, std::optional<ads::LoadError> error) {
                              post([loaded, error](AdsManager_Admob& m) {
                                  m.app_open_loading_ = false;
@@ -371,7 +373,7 @@ void AdsManager_Admob::LoadOpenAd() {
                                          "Failed to load the ad. (reason: " + error->message + ")");
                                      return;
                                  }
-                                 m.ad = std::make_unique<ads::AppOpenAd>(loaded);
+                                 m.ad = std::make_unique<ads::AppOpenAd>(m.engine(), loaded);
                              });
                          });
 }

@@ -7,7 +7,7 @@
 namespace fb {
 
 void GDPRScript::awake() {
-    ads::AdsService* service = ads::AdsService::current();
+    ads::AdsService* service = ads::AdsService::of(engine());
     if (!service) return;
     ads::ConsentDebugSettings debug;
     debug.geography = ads::DebugGeography::EEA;
@@ -18,7 +18,7 @@ void GDPRScript::awake() {
     Engine* e = &engine();
     Weak<GDPRScript> self(this);
     service->request_consent_info_update(params, [e, self](std::optional<ads::FormError> error) {
-        post_to_owner<GDPRScript>(e, self,
+        post_to_owner<GDPRScript>(e, self, "GDPRScript: an answer of the consent service",
                                   [error](GDPRScript& g) { g.OnConsentInfoUpdated(error); });
     });
 }
@@ -28,18 +28,19 @@ void GDPRScript::OnConsentInfoUpdated(std::optional<ads::FormError> error) {
         engine().log().error(error->message);
         return;
     }
-    ads::AdsService* service = ads::AdsService::current();
+    ads::AdsService* service = ads::AdsService::of(engine());
     if (service && service->is_consent_form_available()) LoadConsentForm();
 }
 
 void GDPRScript::LoadConsentForm() {
-    ads::AdsService* service = ads::AdsService::current();
+    ads::AdsService* service = ads::AdsService::of(engine());
     if (!service) return;
     Engine* e = &engine();
     Weak<GDPRScript> self(this);
     service->load_consent_form([e, self](int form, std::optional<ads::FormError> error) {
         post_to_owner<GDPRScript>(
-            e, self, [form, error](GDPRScript& g) { g.OnLoadConsentForm(form, error); });
+            e, self, "GDPRScript: an answer of the consent service",
+            [form, error](GDPRScript& g) { g.OnLoadConsentForm(form, error); });
     });
 }
 
@@ -49,12 +50,13 @@ void GDPRScript::OnLoadConsentForm(int form, std::optional<ads::FormError> error
         return;
     }
     _consentForm = form;
-    ads::AdsService* service = ads::AdsService::current();
+    ads::AdsService* service = ads::AdsService::of(engine());
     if (!service || service->consent_status() != ads::ConsentStatus::Required) return;
     Engine* e = &engine();
     Weak<GDPRScript> self(this);
     service->show_consent_form(_consentForm, [e, self](std::optional<ads::FormError> err) {
-        post_to_owner<GDPRScript>(e, self, [err](GDPRScript& g) { g.OnShowForm(err); });
+        post_to_owner<GDPRScript>(e, self, "GDPRScript: an answer of the consent service",
+                                  [err](GDPRScript& g) { g.OnShowForm(err); });
     });
 }
 

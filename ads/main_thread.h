@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -12,10 +13,11 @@
 namespace fb {
 
 /// Queues `work` for `owner` on `engine`'s main-thread executor. Safe from any thread; `owner`
-/// is tested on the main thread before the work runs.
+/// is tested on the main thread before the work runs (work for a gone owner is dropped with one
+/// log line naming `what`).
 template <class T>
-void post_to_owner(Engine* engine, Weak<T> owner, std::function<void(T&)> work) {
-    engine->executor().post([owner = std::move(owner), work = std::move(work)] {
+void post_to_owner(Engine* engine, Weak<T> owner, std::string what, std::function<void(T&)> work) {
+    engine->executor().post(owner, std::move(what), [owner, work = std::move(work)] {
         if (T* t = owner.get()) work(*t);
     });
 }

@@ -25,8 +25,8 @@ std::string plain(double v) {
 
 using json = nlohmann::ordered_json;
 
-ads::AdsService& service() {
-    ads::AdsService* s = ads::AdsService::current();
+ads::AdsService& service(const Engine& engine) {
+    ads::AdsService* s = ads::AdsService::of(engine);
     if (!s) throw std::runtime_error("the ads service is not running");
     return *s;
 }
@@ -40,8 +40,8 @@ json settings_json(const ads::ServiceSettings& s) {
             {"consent_failure", ads::consent_failure_name(s.consent_failure)}};
 }
 
-std::string ads_report() {
-    ads::AdsService& s = service();
+std::string ads_report(const Engine& engine) {
+    ads::AdsService& s = service(engine);
     json requests = json::array();
     for (const auto& r : s.requests()) {
         json j = {{"serial", r.serial}, {"kind", r.kind}};
@@ -118,11 +118,11 @@ E named(const std::string& word, const char* what, std::initializer_list<E> valu
                              "\"");
 }
 
-std::string ads_set(const std::vector<std::string>& w) {
+std::string ads_set(const Engine& engine, const std::vector<std::string>& w) {
     if (w.size() != 2)
         throw std::runtime_error(
             "usage: ads-set fill|latency|failure|consent|form|consent-failure VALUE");
-    ads::AdsService& s = service();
+    ads::AdsService& s = service(engine);
     ads::ServiceSettings st = s.settings();
     const std::string& key = w[0];
     const std::string& v = w[1];
@@ -159,7 +159,7 @@ std::string ads_set(const std::vector<std::string>& w) {
 std::string ad_action(Console& console, const std::vector<std::string>& w) {
     if (w.size() != 1 || (w[0] != "close" && w[0] != "watch"))
         throw std::runtime_error("usage: ad close|watch");
-    ads::AdsService& s = service();
+    ads::AdsService& s = service(console.engine());
     if (s.full_screen_format().empty()) throw std::runtime_error("no full-screen ad is on screen");
     int frames = 0;
     if (w[0] == "watch") {
@@ -200,13 +200,13 @@ void add_ads_commands(Console& console) {
     console.add_command(
         "assert-ad-covers", "assert-ad-covers PATH",
         [&console](const std::vector<std::string>& w) { return ad_covers(console.engine(), w); });
-    console.add_command("ads", "ads", [](const std::vector<std::string>& w) {
+    console.add_command("ads", "ads", [&console](const std::vector<std::string>& w) {
         if (!w.empty()) throw std::runtime_error("usage: ads");
-        return ads_report();
+        return ads_report(console.engine());
     });
-    console.add_command("ads-set",
-                        "ads-set fill|latency|failure|consent|form|consent-failure VALUE",
-                        [](const std::vector<std::string>& w) { return ads_set(w); });
+    console.add_command(
+        "ads-set", "ads-set fill|latency|failure|consent|form|consent-failure VALUE",
+        [&console](const std::vector<std::string>& w) { return ads_set(console.engine(), w); });
     console.add_command("ad", "ad close|watch", [&console](const std::vector<std::string>& w) {
         return ad_action(console, w);
     });

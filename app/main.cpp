@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
         std::cerr << "farebox: " << e.what() << '\n';
         return 2;
     }
-    // The ads service ends before the engine: its worker must not outlive what it posts to.
-    fb::ads::AdsService ads_service(engine, options.data_dir);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = load_first_scene(engine, options.scene);
 
     if (options.headless) return run_headless(engine, *saved.store, options, started);

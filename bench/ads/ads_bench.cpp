@@ -14,17 +14,16 @@ constexpr double kFrame = 1.0 / 60;
 
 void BM_FrameWithTwoViewsOnScreen(benchmark::State& state) {
     fb::Engine engine;
-    auto service = std::make_unique<fb::ads::AdsService>(engine, "");
-    fb::ads::BannerView banner(fb::ads::sample_unit(fb::ads::Format::Banner),
+    fb::ads::AdsService::install(engine);
+    fb::ads::BannerView banner(engine, fb::ads::sample_unit(fb::ads::Format::Banner),
                                fb::ads::AdSize::banner(), fb::ads::AdPosition::Top);
-    fb::ads::BannerView medium(fb::ads::sample_unit(fb::ads::Format::Banner),
-                               fb::ads::AdSize::medium_rectangle(),
-                               fb::ads::AdPosition::BottomLeft, true);
+    fb::ads::BannerView medium(engine, fb::ads::sample_unit(fb::ads::Format::Banner),
+                               fb::ads::AdSize::medium_rectangle(), fb::ads::AdPosition::BottomLeft,
+                               true);
     banner.load({});
     medium.load({});
     for (int i = 0; i < 60; ++i) engine.step(kFrame);
     for (auto _ : state) engine.step(kFrame);
-    service.reset();
 }
 BENCHMARK(BM_FrameWithTwoViewsOnScreen);
 
@@ -36,13 +35,13 @@ BENCHMARK(BM_FrameWithoutService);
 
 void BM_InterstitialLoadAnswered(benchmark::State& state) {
     fb::Engine engine;
-    auto service = std::make_unique<fb::ads::AdsService>(engine, "");
+    fb::ads::AdsService* service = &fb::ads::AdsService::install(engine);
     auto s = service->settings();
     s.latency = 0;
     service->set_settings(s);
     int loaded = 0;
     for (auto _ : state) {
-        fb::ads::InterstitialAd ad(fb::ads::sample_unit(fb::ads::Format::Interstitial));
+        fb::ads::InterstitialAd ad(engine, fb::ads::sample_unit(fb::ads::Format::Interstitial));
         fb::ads::AdEvents ev;
         ev.loaded = [&] { ++loaded; };
         ad.set_events(ev);
@@ -50,7 +49,6 @@ void BM_InterstitialLoadAnswered(benchmark::State& state) {
         engine.step(kFrame);
     }
     benchmark::DoNotOptimize(loaded);
-    service.reset();
 }
 BENCHMARK(BM_InterstitialLoadAnswered);
 

@@ -211,13 +211,13 @@ void place_view(AdPosition position, int w, int h, int screen_w, int screen_h, i
 }
 
 void AdControls::Close() {
-    if (AdsService* s = AdsService::current()) s->close_full_screen();
+    if (AdsService* s = AdsService::of(engine())) s->close_full_screen();
 }
 void AdControls::Consent() {
-    if (AdsService* s = AdsService::current()) s->choose_consent(true);
+    if (AdsService* s = AdsService::of(engine())) s->choose_consent(true);
 }
 void AdControls::DoNotConsent() {
-    if (AdsService* s = AdsService::current()) s->choose_consent(false);
+    if (AdsService* s = AdsService::of(engine())) s->choose_consent(false);
 }
 void AdControls::describe(ClassBuilder<AdControls>& c) {
     c.op("Close", &AdControls::Close);
@@ -334,9 +334,10 @@ Display::Display(Engine& engine, AdsService& service)
     cc.set_active(false);
 }
 
-Display::~Display() {
-    // The service ends before the engine: its canvases go with it.
-    if (GameObject* root = parts_->root.get()) engine_.destroy(*root);
+Display::~Display() = default;
+
+void Display::forget() {
+    *parts_ = Parts{};
 }
 
 void Display::show(const DisplayState& s) {

@@ -67,6 +67,8 @@ class Display {
     Display(Engine& engine, AdsService& service);
     ~Display();
     void show(const DisplayState& s);
+    /// The engine is ending: its objects are gone, draw nothing more.
+    void forget();
 
   private:
     struct Parts;

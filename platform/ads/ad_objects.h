@@ -30,36 +30,38 @@ class AdObject {
     void destroy();
 
   protected:
-    AdObject() = default;
-    explicit AdObject(AdHandle h) : handle_(h) {}
+    AdObject(Engine& engine, AdHandle h) : engine_(&engine), handle_(h) {}
+    AdsService* service() const { return AdsService::of(*engine_); }
+    Engine* engine_;
     AdHandle handle_;
 };
 
 /// A banner-style view (a banner or the medium rectangle): displayed once loaded unless hidden.
 class BannerView : public AdObject {
   public:
-    BannerView(const std::string& unit, AdSize size, AdPosition position, bool medium = false);
+    BannerView(Engine& engine, const std::string& unit, AdSize size, AdPosition position,
+               bool medium = false);
     void hide();
 };
 
 class InterstitialAd : public AdObject {
   public:
-    explicit InterstitialAd(const std::string& unit);
+    InterstitialAd(Engine& engine, const std::string& unit);
 };
 
 class RewardedAd : public AdObject {
   public:
-    explicit RewardedAd(const std::string& unit);
+    RewardedAd(Engine& engine, const std::string& unit);
 };
 
 class AppOpenAd : public AdObject {
   public:
     /// Asks for an app-open ad; `done` (service side) gets its handle or an error. Wrap the
     /// handle with adopt() on the main thread.
-    static void load(const std::string& unit, ScreenOrientation orientation,
+    static void load(Engine& engine, const std::string& unit, ScreenOrientation orientation,
                      const AdRequest& request,
                      std::function<void(AdHandle, std::optional<LoadError>)> done);
-    explicit AppOpenAd(AdHandle loaded) : AdObject(loaded) {}
+    AppOpenAd(Engine& engine, AdHandle loaded) : AdObject(engine, loaded) {}
 };
 
 }  // namespace fb::ads

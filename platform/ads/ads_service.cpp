@@ -12,8 +12,6 @@
 namespace fb::ads {
 
 namespace {
-AdsService* g_current = nullptr;
-
 constexpr int kErrorInternal = 0, kErrorNetwork = 2, kErrorNoFill = 3;
 }  // namespace
 
@@ -197,36 +195,65 @@ struct AdsService::Ad {
     }
 };
 
-struct AdsService::Answer {
-    double due;
-    std::uint64_t order;
-    std::function<void()> raise;
-};
-
-AdsService::AdsService(Engine& engine, const std::filesystem::path& data_dir) : engine_(engine) {
-    const auto file = data_dir / "ads-service.json";
-    std::error_code ec;
-    if (!data_dir.empty() && std::filesystem::exists(file, ec)) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        try {
-            settings_ = parse_settings(text.str(), file.string());
-        } catch (const std::exception& e) {
-            engine_.log().error(std::string(e.what()) + "; the ads service keeps its defaults");
-        }
-    }
+AdsService::AdsService(Engine& engine) : engine_(engine), worker_(engine, "ads") {
+    read_settings_file();
     consent_status_ = ConsentStatus::Unknown;
     display_ = std::make_unique<Display>(engine_, *this);
-    g_current = this;
 }
 
 AdsService::~AdsService() {
-    if (g_current == this) g_current = nullptr;
+    worker_.stop();
 }
 
-AdsService* AdsService::current() {
-    return g_current;
+AdsService& AdsService::install(Engine& engine) {
+    return engine.service<AdsService>();
+}
+
+AdsService* AdsService::of(const Engine& engine) {
+    AdsService* s = engine.find_service<AdsService>();
+    return s && !s->worker_.stopped() ? s : nullptr;
+}
+
+void AdsService::shutdown() {
+    // Scene objects are gone by now; what is drawn is not touched again.
+    display_->forget();
+    worker_.stop();
+}
+
+void AdsService::read_settings_file() {
+    settings_ = {};
+    if (engine_.data_dir().empty()) return;
+    const std::filesystem::path file = engine_.data_file("ads-service.json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        settings_ = parse_settings(text.str(), file.string());
+    } catch (const std::exception& e) {
+        engine_.log().error(std::string(e.what()) + "; the ads service keeps its defaults");
+    }
+}
+
+void AdsService::reset() {
+    {
+        // Answers already scheduled find no ad (every record goes) and raise nothing.
+        std::lock_guard lock(mutex_);
+        for (auto& ad : ads_) {
+            ad->in_use = false;
+            ad->events = {};
+        }
+        requests_.clear();
+        request_serial_ = fill_decisions_ = creatives_shown_ = 0;
+        full_screen_ = {};
+        consent_status_ = ConsentStatus::Unknown;
+        consent_given_ = false;
+        forms_made_ = form_on_screen_ = 0;
+        form_dismissed_ = {};
+        read_settings_file();
+    }
+    refresh_display();
 }
 
 ServiceSettings AdsService::settings() const {
@@ -263,13 +290,11 @@ const AdsService::Ad* AdsService::find(AdHandle h) const {
 }
 
 void AdsService::answer_after(double delay, std::function<void()> raise) {
-    answers_.push_back(
-        {engine_.real_time() + std::max(0.0, delay), ++answer_order_, std::move(raise)});
+    worker_.schedule(delay, std::move(raise));
 }
 
 std::size_t AdsService::pending_answers() const {
-    std::lock_guard lock(mutex_);
-    return answers_.size();
+    return worker_.pending();
 }
 
 bool AdsService::decide_fill(const std::string& unit) {
@@ -685,19 +710,6 @@ bool AdsService::consent_form_up() const {
 // --- Driving ---------------------------------------------------------------------------------
 
 void AdsService::frame() {
-    std::vector<Answer> due;
-    {
-        std::lock_guard lock(mutex_);
-        const double now = engine_.real_time() + 1e-9;
-        auto split = std::stable_partition(answers_.begin(), answers_.end(),
-                                           [now](const Answer& a) { return a.due > now; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(answers_.end()));
-        answers_.erase(split, answers_.end());
-    }
-    std::sort(due.begin(), due.end(), [](const Answer& a, const Answer& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& a : due) a.raise();
     refresh_display();
 }
 

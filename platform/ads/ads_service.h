@@ -2,12 +2,13 @@
 // It initialises its adapters, makes banner views and full-screen ads, fills or fails their
 // loads after a latency on the engine's clock, draws filled ads from a small catalogue of our
 // own on canvases above the game, and runs the consent service with its form. Answers are
-// raised from the service's side (never inside the caller): the game's handlers must post to
-// the main thread. The app makes one AdsService after its Engine and ends it before the Engine;
-// game code reaches it through AdsService::current().
+// raised on the service's worker thread (never inside the caller), once the engine's real time
+// reaches their due time: the game's handlers only post to the main thread. One per engine, an
+// engine service made by AdsService::install (the app, tests) and reached with AdsService::of;
+// the engine shuts it down and joins its worker when it ends.
 //
 // Sections: settings and records, the ad surface (create/load/show/hide/destroy), full-screen
-// control (close, back key), consent, per-frame driving, inspection.
+// control (close, back key), consent, per-frame drawing, inspection.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "platform/ads/ad_types.h"
+#include "platform/core/engine.h"
 #include "platform/core/handle.h"
+#include "platform/core/service_worker.h"
 
 namespace fb {
 class Engine;
@@ -96,16 +99,23 @@ struct AdEvents {
     std::function<void(Reward)> earned;
 };
 
-class AdsService {
+class AdsService : public EngineService {
   public:
-    /// Reads <data_dir>/ads-service.json when it exists (a bad file is logged, defaults kept).
-    AdsService(Engine& engine, const std::filesystem::path& data_dir);
-    ~AdsService();
+    /// Reads ads-service.json of the engine's data folder when it exists (a bad file is logged,
+    /// the defaults kept). Made by Engine::service; use install().
+    explicit AdsService(Engine& engine);
+    ~AdsService() override;
     AdsService(const AdsService&) = delete;
     AdsService& operator=(const AdsService&) = delete;
 
-    /// The service the app installed, or nullptr (tests without ads, after shutdown).
-    static AdsService* current();
+    /// The engine's ads service, made on first call (main thread).
+    static AdsService& install(Engine& engine);
+    /// The engine's ads service, or nullptr when none was installed or the engine is ending.
+    static AdsService* of(const Engine& engine);
+    /// Forgets every ad, request, answer and setting, and rereads the settings file: a fresh
+    /// service (tests, and a new session in the same process).
+    void reset();
+    void shutdown() override;
 
     // --- Settings and records ---------------------------------------------------------------
     ServiceSettings settings() const;
@@ -158,16 +168,17 @@ class AdsService {
     /// The player's choice on the form on screen; false when no form is up.
     bool choose_consent(bool consent);
 
-    // --- Driving -----------------------------------------------------------------------------
-    /// Raises every answer due by the engine's real time now, then updates what is drawn.
-    /// Called once per frame on the main thread.
+    // --- Drawing -----------------------------------------------------------------------------
+    /// Updates what is drawn from the service's state. Called once per frame on the main thread
+    /// (after the worker has raised the answers due), and after the player's own actions.
     void frame();
     /// Answers not yet raised.
     std::size_t pending_answers() const;
+    /// True on the service's worker thread (inside an answer).
+    bool on_worker_thread() const { return worker_.on_worker_thread(); }
 
   private:
     struct Ad;
-    struct Answer;
 
     void show_locked(AdHandle h);
     void hide_locked(AdHandle h);
@@ -179,8 +190,9 @@ class AdsService {
     Ad* find(AdHandle h);
     const Ad* find(AdHandle h) const;
     void record(RequestRecord r);
-    /// Queues `raise` to run `delay` seconds of real time from now on the service's side.
+    /// Queues `raise` to run on the worker thread `delay` seconds of real time from now.
     void answer_after(double delay, std::function<void()> raise);
+    void read_settings_file();
     bool decide_fill(const std::string& unit);
     void refresh_display();
 
@@ -189,8 +201,8 @@ class AdsService {
     ServiceSettings settings_;
     std::vector<RequestRecord> requests_;
     std::vector<std::unique_ptr<Ad>> ads_;
-    std::vector<Answer> answers_;
-    std::uint64_t answer_order_ = 0, request_serial_ = 0, fill_decisions_ = 0;
+    ServiceWorker worker_;
+    std::uint64_t request_serial_ = 0, fill_decisions_ = 0;
     std::uint64_t creatives_shown_ = 0;
     AdHandle full_screen_;
     double full_screen_since_ = 0;

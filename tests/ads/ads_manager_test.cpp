@@ -36,7 +36,7 @@ TEST_F(AdsManagerTest, GateDecidesEveryFormatAndTheTestSwitchPicksTheIdentifier)
                                      std::to_string(removed) + (test_ads ? " test" : " live"));
                         // A fresh manager and service each time.
                         AdsManager::Instance.reset();
-                        service = std::make_unique<ads::AdsService>(engine, "");
+                        service->reset();
                         engine.device().system_memory_mb = memory;
                         engine.device().internet_reachable = network;
                         store.set_int(state::kRemoveAds, removed);
@@ -69,7 +69,6 @@ TEST_F(AdsManagerTest, GateDecidesEveryFormatAndTheTestSwitchPicksTheIdentifier)
                             EXPECT_EQ(made[0].unit.size(), 38u);
                         }
                         engine.destroy(m.game_object());
-                        service.reset();
                     }
 }
 

@@ -34,10 +34,9 @@ class AdsTest : public GameTest {
     AdsTest() {
         register_ads_classes();
         ClassRegistry::global().add<RewardTarget>("RewardTarget");
-        service = std::make_unique<ads::AdsService>(engine, "");
+        service = &ads::AdsService::install(engine);
         set([](ads::ServiceSettings& s) { s.latency = 0.5; });
     }
-    ~AdsTest() override { service.reset(); }
 
     template <class F>
     void set(F&& change) {
@@ -82,7 +81,7 @@ class AdsTest : public GameTest {
     static constexpr const char* kLiveRewarded = "fb-app-pub-4817350092736152/9104462573";
     static constexpr const char* kLiveAppOpen = "fb-app-pub-4817350092736152/3368015942";
 
-    std::unique_ptr<ads::AdsService> service;
+    ads::AdsService* service = nullptr;
 };
 
 }  // namespace fb::testing

@@ -28,7 +28,7 @@ TEST_F(Consent, StatusFormAndFailingStepDecideWhatHappens) {
                 SCOPED_TRACE(std::string(ads::consent_status_name(status)) +
                              (form ? " form" : " no form") + " failing " +
                              ads::consent_failure_name(fail));
-                service = std::make_unique<ads::AdsService>(engine, "");
+                service->reset();
                 set([&](ads::ServiceSettings& s) {
                     s.consent = status;
                     s.form_available = form;
@@ -52,7 +52,6 @@ TEST_F(Consent, StatusFormAndFailingStepDecideWhatHappens) {
                 EXPECT_EQ(service->consent_form_up(), shown);
                 EXPECT_EQ(static_cast<int>(errors().size() - errors_before), expected_errors);
                 engine.destroy(o);
-                service.reset();
             }
 }
 
@@ -91,7 +90,7 @@ TEST_F(Consent, PersonalisedAdsOnlyOnceTheServiceAllowsThem) {
     EXPECT_TRUE(b[1].non_personalized);
     EXPECT_TRUE(b[2].non_personalized);
 
-    service = std::make_unique<ads::AdsService>(engine, "");
+    service->reset();
     attach<GDPRScript>(root("Consent2"));
     advance(1);  // not required here
     m.ShowBannerads("TopCenter");

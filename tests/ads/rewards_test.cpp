@@ -1,6 +1,7 @@
 // Reward buttons and the reward they pay, the panel triggers and remove ads.
 #include <gtest/gtest.h>
 
+#include "platform/core/thread_check.h"
 #include "tests/ads/ads_test_support.h"
 
 namespace fb {
@@ -42,6 +43,22 @@ TEST_F(Rewards, WatchedToTheEndPaysTheButtonsRewardOnce) {
     advance(3);
     EXPECT_EQ(target->paid.size(), 1u);
     EXPECT_FALSE(ads_manager->overlay_shown());
+}
+
+TEST_F(Rewards, AWholeRunTouchesTheGameOnlyFromTheMainThread) {
+    std::vector<std::string> violations;
+    auto previous =
+        set_thread_violation_handler([&](std::string_view what) { violations.emplace_back(what); });
+    button->ShowAd("DoubleRwrd");
+    ASSERT_TRUE(wait_for_ad());
+    watch_and_close();
+    ads_manager->ShowInterstitialAd();
+    advance(7);
+    service->close_full_screen();
+    frames(3);
+    set_thread_violation_handler(previous);
+    EXPECT_EQ(target->paid, std::vector<std::string>{"DoubleRwrd"});
+    EXPECT_TRUE(violations.empty()) << violations.front();
 }
 
 TEST_F(Rewards, ClosedEarlyPaysNothing) {
@@ -179,8 +196,11 @@ TEST_F(Triggers, BannerPanelRequestsItsOwnPlaceEachTimeItOpensAndHidesOnCloseWhe
     EXPECT_EQ(loads("banner").size(), before + 1);
     EXPECT_EQ(loads("banner").back().position, "bottom-left");
     panel.set_active(false);
-    for (const auto& v : service->views())
-        if (v.format == ads::Format::Banner) EXPECT_FALSE(v.visible);
+    for (const auto& v : service->views()) {
+        if (v.format == ads::Format::Banner) {
+            EXPECT_FALSE(v.visible);
+        }
+    }
     panel.set_active(true);
     EXPECT_EQ(loads("banner").size(), before + 2);
 }

@@ -66,7 +66,7 @@ TEST_F(SecondManager, RetriesTable) {
     for (const Case& c : {Case{"interstitial and banner", false, 4, 4},
                           Case{"medium rectangle uses a banner retry", true, 4, 3}}) {
         SCOPED_TRACE(c.name);
-        service = std::make_unique<ads::AdsService>(engine, "");
+        service->reset();
         set([](ads::ServiceSettings& s) { s.failure = ads::Failure::Load; });
         const int failures_before = log_count("Interstitial Failed to load: Internal error.");
         AdsManager_Admob& m = second([](AdsManager_Admob& a) { a.adType = AdType::LiveAds; });
@@ -85,7 +85,6 @@ TEST_F(SecondManager, RetriesTable) {
                   c.interstitial_loads);
         EXPECT_EQ(loads("rewarded").size(), 1u);  // never retried
         engine.destroy(m.game_object());
-        service.reset();
     }
 }
 

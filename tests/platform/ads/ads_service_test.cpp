@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <thread>
 
 #include "platform/ads/ad_objects.h"
 #include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
+#include "platform/core/thread_check.h"
 #include "platform/ui/widgets.h"
 
 namespace fb::ads {
@@ -16,8 +19,7 @@ namespace {
 
 class Service : public ::testing::Test {
   protected:
-    Service() { service = std::make_unique<AdsService>(engine, ""); }
-    ~Service() override { service.reset(); }
+    Service() { service = &AdsService::install(engine); }
     void advance(double seconds) {
         const double end = engine.real_time() + seconds - 1e-9;
         while (engine.real_time() < end) engine.step(1.0 / 60);
@@ -28,7 +30,7 @@ class Service : public ::testing::Test {
         service->set_settings(s);
     }
     Engine engine;
-    std::unique_ptr<AdsService> service;
+    AdsService* service = nullptr;
 };
 
 TEST_F(Service, SampleUnitsHaveTheIdentifierFormAndAlwaysFill) {
@@ -40,8 +42,8 @@ TEST_F(Service, SampleUnitsHaveTheIdentifierFormAndAlwaysFill) {
         EXPECT_EQ(unit.substr(0, 11), "fb-app-pub-");
         EXPECT_EQ(unit[27], '/');
     }
-    InterstitialAd sample(sample_unit(Format::Interstitial));
-    InterstitialAd live("fb-app-pub-4817350092736152/5530871294");
+    InterstitialAd sample(engine, sample_unit(Format::Interstitial));
+    InterstitialAd live(engine, "fb-app-pub-4817350092736152/5530871294");
     sample.load({});
     live.load({});
     advance(1);
@@ -53,7 +55,7 @@ TEST_F(Service, FillRateSpreadsFillsEvenlyAndRepeatably) {
     set_fill(0.25);
     std::string pattern;
     for (int i = 0; i < 8; ++i) {
-        InterstitialAd ad("fb-app-pub-4817350092736152/5530871294");
+        InterstitialAd ad(engine, "fb-app-pub-4817350092736152/5530871294");
         ad.load({});
         advance(0.6);
         pattern += ad.is_loaded() ? 'F' : '.';
@@ -66,7 +68,7 @@ TEST_F(Service, AnswersComeAfterTheLatencyOnTheEnginesClock) {
     s.latency = 1.5;
     service->set_settings(s);
     bool loaded = false;
-    InterstitialAd ad(sample_unit(Format::Interstitial));
+    InterstitialAd ad(engine, sample_unit(Format::Interstitial));
     AdEvents ev;
     ev.loaded = [&] { loaded = true; };
     ad.set_events(ev);
@@ -78,10 +80,35 @@ TEST_F(Service, AnswersComeAfterTheLatencyOnTheEnginesClock) {
     EXPECT_TRUE(loaded);
 }
 
+TEST_F(Service, AnswersAreRaisedOnTheWorkerThreadAndReactionsRunOnTheMainThread) {
+    std::vector<std::string> violations;
+    auto previous =
+        set_thread_violation_handler([&](std::string_view what) { violations.emplace_back(what); });
+    const std::thread::id main = std::this_thread::get_id();
+    std::thread::id raised_on, reacted_on;
+    RewardedAd ad(engine, sample_unit(Format::Rewarded));
+    AdEvents ev;
+    ev.loaded = [&] {
+        raised_on = std::this_thread::get_id();
+        engine.executor().post([&] {
+            reacted_on = std::this_thread::get_id();
+            engine.log().debug("reacted");  // the log is the main thread's
+        });
+    };
+    ad.set_events(ev);
+    ad.load({});
+    advance(1);
+    set_thread_violation_handler(previous);
+    EXPECT_NE(raised_on, std::thread::id{});
+    EXPECT_NE(raised_on, main);
+    EXPECT_EQ(reacted_on, main);
+    EXPECT_TRUE(violations.empty());
+}
+
 TEST_F(Service, OfflineLoadFailsWithANetworkError) {
     engine.device().internet_reachable = false;
     std::string message;
-    RewardedAd ad(sample_unit(Format::Rewarded));
+    RewardedAd ad(engine, sample_unit(Format::Rewarded));
     AdEvents ev;
     ev.failed_to_load = [&](LoadError e) { message = e.message; };
     ad.set_events(ev);
@@ -92,7 +119,8 @@ TEST_F(Service, OfflineLoadFailsWithANetworkError) {
 }
 
 TEST_F(Service, FullScreenAdIsUsedOnceAndASecondOneWhileUpIsRefused) {
-    InterstitialAd a(sample_unit(Format::Interstitial)), b(sample_unit(Format::Interstitial));
+    InterstitialAd a(engine, sample_unit(Format::Interstitial)),
+        b(engine, sample_unit(Format::Interstitial));
     std::string refused;
     AdEvents ev;
     ev.failed_to_show = [&](std::string why) { refused = why; };
@@ -114,7 +142,7 @@ TEST_F(Service, FullScreenAdIsUsedOnceAndASecondOneWhileUpIsRefused) {
 
 TEST_F(Service, RewardIsEarnedOnlyAfterFiveSecondsOfWatching) {
     int earned = 0, closed = 0;
-    RewardedAd ad(sample_unit(Format::Rewarded));
+    RewardedAd ad(engine, sample_unit(Format::Rewarded));
     AdEvents ev;
     ev.earned = [&](Reward) { ++earned; };
     ev.closed = [&] { ++closed; };
@@ -136,7 +164,7 @@ TEST_F(Service, RewardIsEarnedOnlyAfterFiveSecondsOfWatching) {
 
 TEST_F(Service, DestroyedAdRaisesNothingMore) {
     bool loaded = false;
-    auto ad = std::make_unique<BannerView>(sample_unit(Format::Banner), AdSize::banner(),
+    auto ad = std::make_unique<BannerView>(engine, sample_unit(Format::Banner), AdSize::banner(),
                                            AdPosition::Top);
     AdEvents ev;
     ev.loaded = [&] { loaded = true; };
@@ -149,7 +177,7 @@ TEST_F(Service, DestroyedAdRaisesNothingMore) {
 }
 
 TEST_F(Service, BannerIsDrawnWhereItsPositionPutsIt) {
-    BannerView view(sample_unit(Format::Banner), AdSize::banner(), AdPosition::BottomRight);
+    BannerView view(engine, sample_unit(Format::Banner), AdSize::banner(), AdPosition::BottomRight);
     view.load({});
     advance(1);
     GameObject* ad = engine.find("AdsService/Banner/Ad");
@@ -219,14 +247,13 @@ TEST(ServiceSettingsFile, ABadFileIsLoggedAndTheDefaultsKept) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "ads-service.json") << R"({"fill": 7})";
     Engine engine;
-    {
-        AdsService service(engine, dir);
-        EXPECT_EQ(service.settings().fill, 1.0);
-    }
+    engine.set_data_dir(dir.string());
+    AdsService& service = AdsService::install(engine);
+    EXPECT_EQ(service.settings().fill, 1.0);
     ASSERT_EQ(engine.log().count_errors(), 1u);
     EXPECT_NE(engine.log().entries().back().text.find("field \"fill\""), std::string::npos);
     std::ofstream(dir / "ads-service.json") << R"({"fill": 0.5, "latency": 0})";
-    AdsService service(engine, dir);
+    service.reset();  // a new session reads the file again
     EXPECT_EQ(service.settings().fill, 0.5);
     EXPECT_EQ(service.settings().latency, 0);
     std::filesystem::remove_all(dir);

@@ -21,15 +21,14 @@ constexpr int kW = 1280, kH = 720;
 struct AdsOverMenu {
     MemoryStore store;
     Engine engine;
-    std::unique_ptr<ads::AdsService> service;
+    ads::AdsService* service = nullptr;
     AdsOverMenu() {
         register_all_classes();
         engine.set_store(&store);
         engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
         store.set_text(state::kGameStarter, state::kGameStarterAccepted);
-        service = std::make_unique<ads::AdsService>(engine, "");
+        service = &ads::AdsService::install(engine);
     }
-    ~AdsOverMenu() { service.reset(); }
     void run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 30); ++i) engine.step(1.0 / 30);
     }
@@ -108,7 +107,8 @@ TEST(AdScreens, BannerMediumRectangleInterstitialAndConsentFormAreDrawnOverTheMe
     s.consent = ads::ConsentStatus::Required;
     game.service->set_settings(s);
     game.service->load_consent_form([&](int form, std::optional<ads::FormError>) {
-        game.service->show_consent_form(form, {});
+        // On the service's thread: the showing happens on the main thread.
+        game.engine.executor().post([&game, form] { game.service->show_consent_form(form, {}); });
     });
     game.run(1);
     ASSERT_TRUE(game.service->consent_form_up());
