@@ -233,15 +233,16 @@ void Engine::advance_workers() {
 
 void Engine::end_services() {
     for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
+        if (!it->hooks) continue;
         try {
-            it->second->shutdown();
+            it->hooks->shutdown();
         } catch (const std::exception& e) {
             log_.error(std::string("service shutdown: ") + e.what());
         }
     }
-    // Every worker still running is joined before anything it could post to goes away.
+    // Every worker still running is joined before anything it could post to goes away. The
+    // services themselves are destroyed last, after the objects that may still call them.
     for (ServiceWorker* w : std::exchange(workers_, {})) w->detach_from_engine();
-    while (!services_.empty()) services_.pop_back();
 }
 
 std::string Engine::data_file(std::string_view file_name) const {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -208,25 +209,6 @@ class Engine {
     /// std::runtime_error when no data folder is set.
     std::string data_file(std::string_view file_name) const;
 
-    /// The engine's one service of class T (constructed as T(Engine&) on first use).
-    template <class T>
-    T& service() {
-        for (auto& [type, s] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T&>(*s);
-        assert_main_thread("engine services");
-        auto made = std::make_unique<T>(*this);
-        T& ref = *made;
-        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
-        return ref;
-    }
-    /// The service of class T if it was made, else nullptr.
-    template <class T>
-    T* find_service() const {
-        for (auto& [type, s] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
-        return nullptr;
-    }
-
     /// In checking builds, reports `what` when the caller is not on the engine's thread.
     void assert_main_thread(std::string_view what) const { thread_.check(what); }
     /// Worker bookkeeping for ServiceWorker (main thread).
@@ -240,13 +222,18 @@ class Engine {
     float random_range(float min, float max);
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
-    /// A service of another platform module (the physics world), made as `T(engine)` on first
-    /// use and destroyed with the engine, after every object.
+    /// A service of another platform module (the physics world, a local service standing in
+    /// for an outside SDK), made as `T(engine)` on first use (main thread) and destroyed with the
+    /// engine, after every object. One that is an EngineService is shut down (its workers
+    /// stopped and joined) after the scene's last steps, before the objects are freed.
     template <class T>
     T& service() {
         if (T* found = find_service<T>()) return *found;
+        assert_main_thread("engine services");
         auto made = std::make_shared<T>(*this);
-        services_.push_back({std::type_index(typeid(T)), made});
+        EngineService* hooks = nullptr;
+        if constexpr (std::is_base_of_v<EngineService, T>) hooks = made.get();
+        services_.push_back({std::type_index(typeid(T)), made, hooks});
         return *made;
     }
     /// The service of type T, or nullptr when nothing has asked for it yet.
@@ -359,6 +346,7 @@ class Engine {
     struct ServiceSlot {
         std::type_index type;
         std::shared_ptr<void> object;
+        EngineService* hooks = nullptr;  // shut down when the engine ends
     };
     std::vector<ServiceSlot> services_;
 
@@ -391,7 +379,6 @@ class Engine {
     FrameHookId next_hook_id_ = 1;
     std::string data_dir_;
     std::vector<ServiceWorker*> workers_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
 };
 
 }  // namespace fb
