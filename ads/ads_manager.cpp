@@ -172,10 +172,12 @@ void AdsManager::Initializing() {
     if (!InternetStatus()) return;
     const auto& b = googleAdmob.AdmobBannerIds;
     if (b.IsShowBanner) ShowBannerads(ad_config::banner_position_name(b.BannerAdsPosition));
-    if (googleAdmob.AdmobAppOpenIds.IsShowAppOpenAds) engine().executor().post([] {});
-    if (googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds) {
-        Weak<AdsManager> self(this);
-        engine().executor().post([self] {
+    ads::AdsService* service = ads::AdsService::of(engine());
+    const Weak<AdsManager> self(this);
+    if (googleAdmob.AdmobAppOpenIds.IsShowAppOpenAds && service)
+        service->run_on_main_thread(self, "AdsManager: app-open start-up", [] {});
+    if (googleAdmob.AdmobMediumRectangleIds.IsShowMediumRectangleAds && service) {
+        service->run_on_main_thread(self, "AdsManager: medium-rectangle preload", [self] {
             if (AdsManager* m = self.get()) m->invoke("LoadMediumRectangle", 3);
         });
     }

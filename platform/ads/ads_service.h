@@ -126,6 +126,14 @@ class AdsService : public EngineService {
     std::string full_screen_format() const;
     bool consent_form_up() const;
 
+    /// The main-thread executor of the ads service: `work` runs on the main thread at the start
+    /// of a later frame, while `owner` lives (else it is dropped with one log line naming
+    /// `what`). Safe from any thread.
+    template <class T>
+    void run_on_main_thread(const Weak<T>& owner, std::string what, std::function<void()> work) {
+        worker_.post(owner, std::move(what), std::move(work));
+    }
+
     // --- Ads (main thread) -------------------------------------------------------------------
     /// Starts the adapters; `done` gets their states later.
     void initialize(std::function<void(std::vector<AdapterStatus>)> done);

@@ -234,12 +234,16 @@ TEST_P(OverlayWaits, EndInRealTimeWhateverTheTimeScale) {
     ASSERT_TRUE(run_until_logged(loaded));
     if (interstitial) frames(1);  // the second executor pass starts the sequence
     const double started = engine.real_time();
-    advance(wait - 0.1);
+    const double game_started = engine.time();
+    advance(wait - 0.1);  // 4.9 s (interstitial) or 1.9 s (rewarded) of real time
+    EXPECT_LT(engine.real_time() - started, wait);
     EXPECT_EQ(service->full_screen_format(), "");
     EXPECT_TRUE(m.overlay_shown());
-    advance(0.2);
+    advance(0.2);  // 5.1 s or 2.1 s
+    EXPECT_GT(engine.real_time() - started, wait);
     EXPECT_EQ(service->full_screen_format(), format);
     EXPECT_FALSE(m.overlay_shown());
+    if (scale == 0) EXPECT_EQ(engine.time(), game_started);  // game time stood still meanwhile
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OverlayWaits,
