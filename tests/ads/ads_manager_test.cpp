@@ -243,7 +243,9 @@ TEST_P(OverlayWaits, EndInRealTimeWhateverTheTimeScale) {
     EXPECT_GT(engine.real_time() - started, wait);
     EXPECT_EQ(service->full_screen_format(), format);
     EXPECT_FALSE(m.overlay_shown());
-    if (scale == 0) EXPECT_EQ(engine.time(), game_started);  // game time stood still meanwhile
+    if (scale == 0) {
+        EXPECT_EQ(engine.time(), game_started);  // game time stood still meanwhile
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OverlayWaits,
