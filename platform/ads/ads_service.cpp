@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ads/ad_display.h"
 #include "platform/core/engine.h"
 
@@ -220,7 +222,45 @@ void AdsService::shutdown() {
     worker_.stop();
 }
 
+// The consent service keeps the player's choice in <data>/ads-consent.json: {"consent": true}.
+void AdsService::read_choice_file() {
+    stored_choice_.reset();
+    if (engine_.data_dir().empty()) return;
+    const std::filesystem::path file = engine_.data_file(kChoiceFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_object() && j.size() == 1 && j.contains("consent") && j["consent"].is_boolean()) {
+        stored_choice_ = j["consent"].get<bool>();
+        return;
+    }
+    engine_.log().error(file.string() +
+                        ": expected {\"consent\": true or false}; the consent form asks again");
+}
+
+void AdsService::write_choice_file(bool consent) {
+    if (engine_.data_dir().empty()) return;
+    const std::filesystem::path file = engine_.data_file(kChoiceFile);
+    const std::filesystem::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << nlohmann::json{{"consent", consent}}.dump() << '\n';
+        if (!out.flush()) {
+            engine_.log().error("cannot write " + part.string() +
+                                "; the choice holds this session");
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);  // the old choice stays until the new one is whole
+    if (ec) engine_.log().error("cannot write " + file.string() + ": " + ec.message());
+}
+
 void AdsService::read_settings_file() {
+    read_choice_file();
     settings_ = {};
     if (engine_.data_dir().empty()) return;
     const std::filesystem::path file = engine_.data_file("ads-service.json");
@@ -605,8 +645,14 @@ void AdsService::request_consent_info_update(const ConsentRequestParameters& par
     answer_after(settings_.latency, [this, fails, done = std::move(done)] {
         {
             std::lock_guard inner(mutex_);
-            if (!fails && consent_status_ != ConsentStatus::Obtained)
+            if (!fails && consent_status_ != ConsentStatus::Obtained) {
                 consent_status_ = settings_.consent;
+                // Where consent is asked for, a choice made in an earlier session still holds.
+                if (consent_status_ == ConsentStatus::Required && stored_choice_) {
+                    consent_status_ = ConsentStatus::Obtained;
+                    consent_given_ = *stored_choice_;
+                }
+            }
         }
         if (!done) return;
         if (fails)
@@ -691,6 +737,8 @@ bool AdsService::choose_consent_locked(bool consent) {
     consent_status_ = ConsentStatus::Obtained;
     consent_given_ = consent;
     form_on_screen_ = 0;
+    stored_choice_ = consent;
+    write_choice_file(consent);
     RequestRecord r;
     r.kind = "form-choice";
     r.outcome = consent ? "consent" : "no consent";

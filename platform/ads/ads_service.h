@@ -201,6 +201,9 @@ class AdsService : public EngineService {
     /// Queues `raise` to run on the worker thread `delay` seconds of real time from now.
     void answer_after(double delay, std::function<void()> raise);
     void read_settings_file();
+    void read_choice_file();
+    void write_choice_file(bool consent);
+    static constexpr const char* kChoiceFile = "ads-consent.json";
     bool decide_fill(const std::string& unit);
     void refresh_display();
 
@@ -217,6 +220,7 @@ class AdsService : public EngineService {
     // consent
     ConsentStatus consent_status_ = ConsentStatus::NotRequired;
     bool consent_given_ = false;
+    std::optional<bool> stored_choice_;  // the choice of an earlier session
     int forms_made_ = 0, form_on_screen_ = 0;
     std::function<void(std::optional<FormError>)> form_dismissed_;
     std::unique_ptr<Display> display_;

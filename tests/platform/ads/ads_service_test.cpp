@@ -261,3 +261,67 @@ TEST(ServiceSettingsFile, ABadFileIsLoggedAndTheDefaultsKept) {
 
 }  // namespace
 }  // namespace fb::ads
+
+namespace fb::ads {
+namespace {
+
+/// An engine whose data folder is a fresh temporary one.
+struct WithDataFolder : public ::testing::Test {
+    WithDataFolder() {
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("fb_ads_consent_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine.set_data_dir(dir.string());
+        service = &AdsService::install(engine);
+        auto s = service->settings();
+        s.consent = ConsentStatus::Required;
+        service->set_settings(s);
+    }
+    ~WithDataFolder() override { std::filesystem::remove_all(dir); }
+    void advance(double seconds) {
+        const double end = engine.real_time() + seconds - 1e-9;
+        while (engine.real_time() < end) engine.step(1.0 / 60);
+    }
+    ConsentStatus update() {
+        service->request_consent_info_update({}, {});
+        advance(1);
+        return service->consent_status();
+    }
+    std::filesystem::path dir;
+    Engine engine;
+    AdsService* service = nullptr;
+};
+
+TEST_F(WithDataFolder, TheConsentServiceKeepsThePlayersChoiceForTheNextSession) {
+    ASSERT_EQ(update(), ConsentStatus::Required);
+    service->load_consent_form([this](int form, std::optional<FormError>) {
+        engine.executor().post([this, form] { service->show_consent_form(form, {}); });
+    });
+    advance(1);
+    ASSERT_TRUE(service->choose_consent(false));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ads-consent.json"));
+
+    service->reset();  // the next start on the same data folder
+    auto s = service->settings();
+    s.consent = ConsentStatus::Required;
+    service->set_settings(s);
+    EXPECT_EQ(update(), ConsentStatus::Obtained);
+    EXPECT_FALSE(service->personalized_allowed());  // the stored answer was no
+}
+
+TEST_F(WithDataFolder, ADamagedChoiceFileIsReportedAndTheFormAsksAgain) {
+    std::ofstream(dir / "ads-consent.json") << "{\"consent\": maybe";
+    service->reset();
+    auto s = service->settings();
+    s.consent = ConsentStatus::Required;
+    service->set_settings(s);
+    EXPECT_EQ(update(), ConsentStatus::Required);
+    ASSERT_EQ(engine.log().count_errors(), 1u);
+    EXPECT_NE(engine.log().entries().back().text.find("ads-consent.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fb::ads
