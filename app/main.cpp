@@ -18,8 +18,10 @@
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
 #include "app/console_level.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -83,6 +85,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
     fb::add_level_commands(console);
+    fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
     fb::SavedGame saved = fb::open_saved_game(options.data_dir);
     fb::Engine engine;
     engine.set_store(saved.store.get());
+    engine.set_data_dir(options.data_dir.string());
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
@@ -187,6 +191,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = load_first_scene(engine, options.scene);
 
     if (options.autoplay && options.level >= 0) {
