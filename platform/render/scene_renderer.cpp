@@ -9,8 +9,10 @@
 #include "platform/media/camera.h"
 #include "platform/media/light.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/render/dynamic_meshes.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/render_targets.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/render/shader.h"
 
@@ -69,19 +71,15 @@ void main() {
 }
 )";
 
-/// The largest of the three axis scales of a model matrix.
-float max_scale(const glm::mat4& model) {
-    return std::max(
-        {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(GpuCache& cache)
     : cache_(cache),
       shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)),
       lighting_uniforms_(std::make_unique<LightingUniforms>(*shader_)),
-      sky_(std::make_unique<SkyPass>()) {
+      sky_(std::make_unique<SkyPass>()),
+      targets_(std::make_unique<RenderTargets>()),
+      dynamic_(std::make_unique<DynamicMeshes>()) {
     const ShaderProgram& p = *shader_;
     uniforms_ = {p.uniform("u_model"),         p.uniform("u_view"),
                  p.uniform("u_projection"),    p.uniform("u_normal_matrix"),
@@ -95,6 +93,7 @@ SceneRenderer::SceneRenderer(GpuCache& cache)
 SceneRenderer::~SceneRenderer() = default;
 
 int SceneRenderer::draw(Engine& engine, int width, int height) {
+    stats_ = {};
     glViewport(0, 0, width, height);
     media::Camera::drawing_order(engine, cameras_);
     if (cameras_.empty()) {
@@ -104,12 +103,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     }
     // The renderers, the sun and the fog are the same for every camera of the frame: find them
     // once.
-    renderers_.clear();
-    engine.visit_active([&](GameObject& o) {
-        for (const auto& c : o.components())
-            if (auto* r = dynamic_cast<media::MeshRenderer*>(c.get()); r && r->enabled())
-                renderers_.push_back(r);
-    });
+    find_drawables(engine);
     lighting_ = SceneLighting::of(engine);
     shader_->use();
     lighting_uniforms_->apply(lighting_);
@@ -120,8 +114,12 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
+    draw_target_cameras(engine);
     int drawn = 0;
-    for (const media::Camera* cam : cameras_) drawn += draw_camera(engine, *cam, width, height);
+    for (const media::Camera* cam : cameras_)
+        if (cam->targetTexture.empty()) drawn += draw_camera(engine, *cam, width, height);
+    stats_.draw_calls += drawn;
+    dynamic_->end_frame();
 
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -174,7 +172,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         bound_vao = 0;  // the sky pass binds its own
     };
     for (const Item& item : items_) {
-        const media::MeshRenderer& r = *item.renderer;
         if (item.transparent && sky_pending) draw_sky();
         if (item.transparent && !blending) {
             glEnable(GL_BLEND);
@@ -202,10 +199,9 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(linear));
         glUniformMatrix4fv(uniforms_.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glUniformMatrix3fv(uniforms_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        const Vec2 offset = r.texture_offset();
-        glUniform4f(uniforms_.uv_transform, r.textureScale.x, r.textureScale.y, offset.x, offset.y);
-        glUniform4f(uniforms_.color, r.color.r, r.color.g, r.color.b, r.color.a);
-        glUniform1f(uniforms_.emission, r.emission);
+        glUniform4fv(uniforms_.uv_transform, 1, glm::value_ptr(item.uv_transform));
+        glUniform4f(uniforms_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1f(uniforms_.emission, item.emission);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
     if (sky_pending) draw_sky();
@@ -214,40 +210,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         glDisable(GL_BLEND);
     }
     return static_cast<int>(items_.size());
-}
-
-void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
-                           const glm::mat4& view_projection, float projection_scale) {
-    // What this camera sees (rough sphere-against-frustum test), opaque front to back so the
-    // depth test rejects hidden pixels early (the software rasteriser is fill-bound), then
-    // transparent back to front.
-    const Vec3 eye = camera.transform().position();
-    items_.clear();
-    for (const media::MeshRenderer* r : renderers_) {
-        const GpuMesh* mesh = cache_.mesh(r->mesh, engine.log());
-        if (!mesh) continue;
-        const glm::mat4 model = r->transform().world_matrix();
-        const Vec3 centre = Vec3(model * glm::vec4(mesh->centre, 1));
-        const float radius = mesh->radius * max_scale(model);
-        const glm::vec4 clip = view_projection * glm::vec4(centre, 1);
-        const float distance = glm::length(centre - eye);
-        if (distance - radius > camera.farClipPlane) continue;
-        if (clip.w + radius < camera.nearClipPlane) continue;  // entirely behind the camera
-        if (clip.w > radius) {
-            // Outside the side planes by more than the bounding radius (in clip units).
-            const float slack = radius * projection_scale;
-            if (std::abs(clip.x) > clip.w + slack || std::abs(clip.y) > clip.w + slack) continue;
-        }
-        unsigned texture = cache_.white();
-        if (!r->texture.empty())
-            if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
-                texture = t->id;
-        items_.push_back({r, mesh, texture, model, distance, r->color.a < 0.999f});
-    }
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
-    });
 }
 
 }  // namespace fb::render
