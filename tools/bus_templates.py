@@ -23,6 +23,10 @@ SHAPES = {
                   door=6.15),
 }
 
+# The garage's colours of each model (body, livery): the templates carry them.
+LOOKS = {"city": ("#f2f2f2", "#2f7de1"), "midi": ("#3fae49", "#f4efe0"),
+         "coach": ("#d63a32", "#ffc928")}
+
 # (scene, object path, model, body colour, livery colour, spinning wheels)
 PLACED = [
     ("MainMenu", "Garage/Bus0", "city", "#f2f2f2", "#2f7de1", False),
@@ -101,8 +105,9 @@ def find(objects, path):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for model in SHAPES:
+        body, livery = LOOKS[model]
         template = {"name": "Bus", "components": [],
-                    "children": bus_objects(model, "#ffffff", "#2f7de1", False)}
+                    "children": bus_objects(model, body, livery, False)}
         with open(os.path.join(root, "assets", "buses", model + ".json"), "w") as f:
             f.write(json.dumps(template, indent=1, ensure_ascii=False) + "\n")
     scenes = {}
