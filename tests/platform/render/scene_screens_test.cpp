@@ -314,6 +314,29 @@ INSTANTIATE_TEST_SUITE_P(Garage, GarageBuses,
                                            BusCase{2, "coach"}),
                          [](const auto& param_info) { return std::string(param_info.param.model); });
 
+TEST(GameplayBuses, AreTheDetailedModelsInTheCity) {
+    // The driving scene builds its buses from the same model files as the garage.
+    const auto scene = media::assets_dir() / "scenes" / "Gamescene.json";
+    if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no gameplay scene in the tree yet";
+    for (int bus : {0, 1, 2}) {
+        SCOPED_TRACE(bus);
+        Game g(true);
+        g.store.set_int(state::kCurrentPlayer, bus);
+        ASSERT_TRUE(g.engine.load_scene("Gamescene"));
+        g.run(2.0);
+        const std::string path = "Bus" + std::to_string(bus);
+        GameObject* o = g.engine.find(path);
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(o->active_in_hierarchy()) << "the chosen bus is the one driven";
+        for (const char* part : {"Model/Body", "Model/Door", "Model/Windows", "Model/WheelFL/Hub",
+                                 "Model/HeadlightL", "Model/TaillightR", "Model/IndicatorL"})
+            EXPECT_NE(g.engine.find(path + "/" + part), nullptr) << part;
+        const Image frame = renderer().render(g.engine, kW, kH);
+        save_output(frame, "screen_gameplay_bus" + std::to_string(bus));
+        EXPECT_GT(distinct_colours(frame), 40);
+    }
+}
+
 TEST(BusMeshes, TheThreeBusesDifferInShapeNotOnlyInColour) {
     std::vector<Vec3> sizes;
     for (const char* model : {"city", "midi", "coach"}) {
