@@ -14,8 +14,18 @@ namespace {
 const std::array<BusShape, 3> kShapes{{
     {"city", 11.6f, 2.5f, 3.05f, 1.15f, 2.55f, 0.5f, 0.14f, 0.06f, {3.75f, -2.85f}, 5.45f, 4.45f},
     {"midi", 8.6f, 2.4f, 2.95f, 1.1f, 2.45f, 0.46f, 0.3f, 0.32f, {2.45f, -2.2f}, 3.98f, 3.18f},
-    {"coach", 13.0f, 2.55f, 3.6f, 1.6f, 3.05f, 0.53f, 0.2f, 0.45f, {4.35f, -2.75f, -4.05f},
-     6.15f, 5.2f},
+    {"coach",
+     13.0f,
+     2.55f,
+     3.6f,
+     1.6f,
+     3.05f,
+     0.53f,
+     0.2f,
+     0.45f,
+     {4.35f, -2.75f, -4.05f},
+     6.15f,
+     5.2f},
 }};
 
 // Vertex tints: the body's material colour times these. The interior and the lamps have a
@@ -28,10 +38,10 @@ const Vec3 kSeat(0.2f, 0.33f, 0.66f), kSkin(0.93f, 0.74f, 0.58f), kShirt(0.24f, 
 /// A post between two heights whose top may lean back (the windscreen's corner posts).
 void slanted_post(Builder& b, float x0, float x1, float y0, float y1, float z_bottom, float z_top,
                   float depth, Vec3 tint) {
-    const Vec3 p[8] = {{x0, y0, z_bottom},         {x1, y0, z_bottom},
-                       {x1, y1, z_top},            {x0, y1, z_top},
-                       {x0, y0, z_bottom - depth}, {x1, y0, z_bottom - depth},
-                       {x1, y1, z_top - depth},    {x0, y1, z_top - depth}};
+    const Vec3 p[8] = {
+        {x0, y0, z_bottom},      {x1, y0, z_bottom},         {x1, y1, z_top},
+        {x0, y1, z_top},         {x0, y0, z_bottom - depth}, {x1, y0, z_bottom - depth},
+        {x1, y1, z_top - depth}, {x0, y1, z_top - depth}};
     const Vec3 inside = (p[0] + p[6]) * 0.5f;
     b.face({p[0], p[1], p[2], p[3]}, inside, tint);
     b.face({p[4], p[5], p[6], p[7]}, inside, tint);
@@ -139,8 +149,7 @@ void windows(Builder& b, const BusShape& s) {
     b.face({Vec3{-w + 0.06f, s.sill - 0.2f, zb}, Vec3{w - 0.06f, s.sill - 0.2f, zb},
             Vec3{w - 0.06f, s.window_top, zt}, Vec3{-w + 0.06f, s.window_top, zt}},
            {0, s.sill, 0}, Vec3(1));
-    b.box({-w + 0.35f, s.sill + 0.2f, bk - 0.012f}, {w - 0.35f, s.window_top - 0.08f, bk},
-          Vec3(1));
+    b.box({-w + 0.35f, s.sill + 0.2f, bk - 0.012f}, {w - 0.35f, s.window_top - 0.08f, bk}, Vec3(1));
 }
 
 void door(Builder& b, const BusShape& s) {
@@ -186,7 +195,8 @@ void interior(Builder& b, const BusShape& s) {
     const float zs = f - s.rake + 0.015f, ys0 = s.window_top + 0.06f, ys1 = s.height - 0.12f;
     b.box({-w + 0.25f, ys0, zs - 0.04f}, {w - 0.25f, ys1, zs}, kSignFrame);
     b.box({-w + 0.35f, ys0 + 0.05f, zs}, {w - 0.65f, ys1 - 0.05f, zs + 0.01f}, kSign);
-    b.box({w - 0.6f, ys0 + 0.05f, zs}, {w - 0.35f, ys1 - 0.05f, zs + 0.01f}, Vec3(1.0f, 0.85f, 0.3f));
+    b.box({w - 0.6f, ys0 + 0.05f, zs}, {w - 0.35f, ys1 - 0.05f, zs + 0.01f},
+          Vec3(1.0f, 0.85f, 0.3f));
 }
 
 void tyre(Builder& b, const BusShape& s) {
@@ -202,7 +212,8 @@ void hub(Builder& b, const BusShape& s) {
         for (int i = 0; i < 5; ++i) {
             const float a = 2 * kPi * static_cast<float>(i) / 5;
             const Vec3 dir{0, std::sin(a), std::cos(a)}, across{0, std::cos(a), -std::sin(a)};
-            const Vec3 p0 = Vec3{x, 0, 0} + dir * (r * 0.3f), p1 = Vec3{x, 0, 0} + dir * (r * 0.85f);
+            const Vec3 p0 = Vec3{x, 0, 0} + dir * (r * 0.3f),
+                       p1 = Vec3{x, 0, 0} + dir * (r * 0.85f);
             b.face({p0 - across * 0.05f, p1 - across * 0.07f, p1 + across * 0.07f,
                     p0 + across * 0.05f},
                    {0, 0, 0}, Vec3(0.25f));

@@ -22,10 +22,10 @@ struct BusShape {
     float sill;        ///< top of the lower body, bottom of the side windows
     float window_top;  ///< top of the side windows, bottom of the roof
     float wheel_radius;
-    float bevel;                   ///< how rounded the body's edges are
-    float rake;                    ///< how far the windscreen's top leans back
-    std::vector<float> axles;      ///< z of each axle, front first
-    float door_front, door_back;   ///< z of the door's edges (hinge at the front)
+    float bevel;                  ///< how rounded the body's edges are
+    float rake;                   ///< how far the windscreen's top leans back
+    std::vector<float> axles;     ///< z of each axle, front first
+    float door_front, door_back;  ///< z of the door's edges (hinge at the front)
     float front() const { return length / 2; }
     float back() const { return -length / 2; }
     /// x of a wheel's centre on the right (+) side.

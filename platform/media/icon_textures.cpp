@@ -184,7 +184,9 @@ bool build_icon_texture(std::string_view name, TextureData& out) {
                          box(p, {0.3f, 0}, {0.14f, 0.6f}, 0.05f));
         });
     } else if (name == "icon_play") {
-        draw(out, kIcon, [](Vec2 p) { return polygon(p, {{-0.4f, -0.6f}, {0.6f, 0}, {-0.4f, 0.6f}}); });
+        draw(out, kIcon, [](Vec2 p) {
+            return polygon(p, {{-0.4f, -0.6f}, {0.6f, 0}, {-0.4f, 0.6f}});
+        });
     } else {
         return false;
     }

@@ -46,7 +46,7 @@ class RenderSettings : public Component {
     /// to the horizon (the fog colour, so distant meshes meet it) with the sun's disc.
     Color skyZenithColor{0.3f, 0.52f, 0.86f, 1};
     Color skyHorizonColor{0.78f, 0.86f, 0.93f, 1};  ///< the horizon when there is no fog
-    float sunSize = 2.5f;                            ///< the disc's angular radius, degrees
+    float sunSize = 2.5f;                           ///< the disc's angular radius, degrees
     /// The scene's active settings, or nullptr (no fog, default ambient).
     static RenderSettings* find(const Engine& engine);
     static void describe(ClassBuilder<RenderSettings>& c);

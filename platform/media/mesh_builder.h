@@ -14,7 +14,6 @@ namespace fb::media {
 
 constexpr float kPi = 3.14159265358979f;
 
-
 /// Builds meshes from quads and triangles, keeping the winding consistent with the normal.
 class Builder {
   public:
@@ -98,7 +97,9 @@ class Builder {
             }
         }
     }
-    void sphere(float radius, int slices, int stacks) { sphere({0, 0, 0}, Vec3(radius), slices, stacks, Vec3(1)); }
+    void sphere(float radius, int slices, int stacks) {
+        sphere({0, 0, 0}, Vec3(radius), slices, stacks, Vec3(1));
+    }
     /// An ellipsoid of `radii` around `c` (a tree's canopy, a driver's head).
     void sphere(Vec3 c, Vec3 radii, int slices, int stacks, Vec3 tint) {
         const auto first = static_cast<std::uint32_t>(m_.vertices.size());
@@ -121,7 +122,6 @@ class Builder {
             }
     }
 
-
     /// A box with every edge chamfered by `bevel` (the rounded look of a bus body, low-poly):
     /// rings of the chamfered cross-section lofted along Z, flat-shaded.
     void bevel_box(Vec3 lo, Vec3 hi, float bevel, Vec3 tint) {
@@ -129,11 +129,10 @@ class Builder {
         const Vec3 centre = (lo + hi) * 0.5f;
         // Cross-section at inset `in` (0 the full outline), counter-clockwise in X-Y.
         auto ring = [&](float in, float z) {
-            const float x0 = lo.x + in, x1 = hi.x - in, y0 = lo.y + in, y1 = hi.y - in,
-                        c = b;
+            const float x0 = lo.x + in, x1 = hi.x - in, y0 = lo.y + in, y1 = hi.y - in, c = b;
             return std::array<Vec3, 8>{Vec3{x0 + c, y0, z}, {x1 - c, y0, z}, {x1, y0 + c, z},
-                                       {x1, y1 - c, z}, {x1 - c, y1, z}, {x0 + c, y1, z},
-                                       {x0, y1 - c, z}, {x0, y0 + c, z}};
+                                       {x1, y1 - c, z},     {x1 - c, y1, z}, {x0 + c, y1, z},
+                                       {x0, y1 - c, z},     {x0, y0 + c, z}};
         };
         const std::array<std::array<Vec3, 8>, 4> rings{ring(b * 0.6f, lo.z), ring(0, lo.z + b),
                                                        ring(0, hi.z - b), ring(b * 0.6f, hi.z)};
@@ -172,7 +171,8 @@ class Builder {
         const Vec3 n{side, 0, 0};
         auto at = [&](float a, float r) { return c + Vec3{0, std::sin(a) * r, std::cos(a) * r}; };
         for (int i = 0; i < segments; ++i) {
-            const float t0 = a0 + (a1 - a0) * i / segments, t1 = a0 + (a1 - a0) * (i + 1) / segments;
+            const float t0 = a0 + (a1 - a0) * i / segments,
+                        t1 = a0 + (a1 - a0) * (i + 1) / segments;
             const auto p = vertex(at(t0, inner), n, {0, 0}, tint),
                        q = vertex(at(t1, inner), n, {1, 0}, tint),
                        r = vertex(at(t1, outer), n, {1, 1}, tint),

@@ -175,7 +175,8 @@ const MeshData* MeshLibrary::get(std::string_view name, std::string* error) {
         std::string text;
         if (name.empty() || !read_file(path, text)) {
             why = "no mesh \"" + std::string(name) +
-                  "\" (built-in cube, sphere, cylinder, plane, quad, wheel, bus, a bus part, scenery, or " +
+                  "\" (built-in cube, sphere, cylinder, plane, quad, wheel, bus, a bus part, "
+                  "scenery, or " +
                   path.string() + ")";
         } else if (!parse_obj(text, *mesh, why)) {
             why = path.string() + ": " + why;

@@ -59,8 +59,8 @@ void building(Builder& b) {
     b.box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, Vec3(1));
     const Vec3 roof(0.42f, 0.43f, 0.47f);
     const Vec3 lo{-0.52f, 1.0f, -0.52f}, hi{0.52f, 1.025f, 0.52f};
-    b.quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 1, 0},
-           {0, 0}, roof);
+    b.quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
+           {0, 1, 0}, {0, 0}, roof);
     b.quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
            {0, -1, 0}, {0, 0}, roof);
     for (int side = 0; side < 4; ++side) {

@@ -78,7 +78,8 @@ bool build_builtin_texture(std::string_view name, TextureData& out) {
         fill(out, 64, [](int x, int y) {
             if (x % 32 < 1 || y % 32 < 1) return Rgb{120, 124, 130};
             const int shade = ((x / 32 + y / 32) % 2) * 10;
-            return Rgb{static_cast<std::uint8_t>(196 - shade), static_cast<std::uint8_t>(200 - shade),
+            return Rgb{static_cast<std::uint8_t>(196 - shade),
+                       static_cast<std::uint8_t>(200 - shade),
                        static_cast<std::uint8_t>(206 - shade)};
         });
     } else if (!build_icon_texture(name, out)) {
@@ -107,10 +108,11 @@ const TextureData* TextureLibrary::get(std::string_view folder, std::string_view
         unsigned char* pixels = name.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
         if (!pixels) {
             std::string why = "no texture \"" + std::string(name) + "\" (" + path.string();
-            why += std::filesystem::exists(path)
-                       ? ": not a readable PNG)"
-                       : " does not exist; built-in: checker, stripes, road, grid, facade, pavement, "
-                         "grass, tiles, blob, round, shadow, coin, icon_...)";
+            why +=
+                std::filesystem::exists(path)
+                    ? ": not a readable PNG)"
+                    : " does not exist; built-in: checker, stripes, road, grid, facade, pavement, "
+                      "grass, tiles, blob, round, shadow, coin, icon_...)";
             failures_.emplace(key, why);
             if (error) *error = why;
             return nullptr;

@@ -108,7 +108,8 @@ std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size, const std::vector<int>
     }
     for (std::size_t i = 0; i < more.size(); ++i) {
         const auto& p = packed_more[i];
-        atlas->extra[more[i]] = {p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance};
+        atlas->extra[more[i]] = {p.x0,   p.y0,    p.x1,    p.y1,      p.xoff,
+                                 p.yoff, p.xoff2, p.yoff2, p.xadvance};
     }
     const float s = scale_for(static_cast<float>(pixel_size));
     atlas->ascent = ascent_ * s;

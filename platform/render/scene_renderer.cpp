@@ -81,9 +81,9 @@ SceneRenderer::SceneRenderer(GpuCache& cache)
       targets_(std::make_unique<RenderTargets>()),
       dynamic_(std::make_unique<DynamicMeshes>()) {
     const ShaderProgram& p = *shader_;
-    uniforms_ = {p.uniform("u_model"),         p.uniform("u_view"),
-                 p.uniform("u_projection"),    p.uniform("u_normal_matrix"),
-                 p.uniform("u_uv_transform"),  p.uniform("u_color"),
+    uniforms_ = {p.uniform("u_model"),        p.uniform("u_view"),
+                 p.uniform("u_projection"),   p.uniform("u_normal_matrix"),
+                 p.uniform("u_uv_transform"), p.uniform("u_color"),
                  p.uniform("u_emission")};
     p.use();
     glUniform1i(p.uniform("u_texture"), 0);  // every draw samples texture unit 0
@@ -128,8 +128,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     return drawn;
 }
 
-int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int width,
-                               int height) {
+int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int width, int height) {
     const Vec2 vp_pos = glm::clamp(camera.viewportPosition, Vec2(0), Vec2(1));
     const Vec2 vp_size = glm::clamp(camera.viewportSize, Vec2(0), Vec2(1) - vp_pos);
     const int vx = static_cast<int>(std::lround(vp_pos.x * width));

@@ -96,9 +96,8 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
             if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
-        items_.push_back({mesh, texture, model, r->color,
-                          glm::vec4(r->textureScale, offset), glm::length(centre - eye) - radius,
-                          r->color.a < 0.999f, r->emission});
+        items_.push_back({mesh, texture, model, r->color, glm::vec4(r->textureScale, offset),
+                          glm::length(centre - eye) - radius, r->color.a < 0.999f, r->emission});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {

@@ -58,9 +58,10 @@ std::vector<TextLine> wrap_text(const FontFace& face, const std::vector<int>& te
             word_start = 0;
             word_start_width = 0;
             line->codepoints.push_back(cp);
-            const float k = line->codepoints.size() > 1
-                                ? face.kern_units(line->codepoints[line->codepoints.size() - 2], cp) * s
-                                : 0.0f;
+            const float k =
+                line->codepoints.size() > 1
+                    ? face.kern_units(line->codepoints[line->codepoints.size() - 2], cp) * s
+                    : 0.0f;
             line->kerns.push_back(k);
             line->width += advance - kern + k;
             continue;

@@ -182,8 +182,8 @@ bool UiRenderer::covers_its_button(const ui::Image& image, const ui::DrawItem& i
     const GameObject* parent = image.game_object().parent();
     if (!layout_ || !parent || !parent->get_component<ui::Button>()) return false;
     const ui::Rect* button = layout_->rect_of(*parent);
-    return button && std::abs(button->x - item.rect.x) < 1 && std::abs(button->y - item.rect.y) < 1 &&
-           std::abs(button->width - item.rect.width) < 1 &&
+    return button && std::abs(button->x - item.rect.x) < 1 &&
+           std::abs(button->y - item.rect.y) < 1 && std::abs(button->width - item.rect.width) < 1 &&
            std::abs(button->height - item.rect.height) < 1;
 }
 

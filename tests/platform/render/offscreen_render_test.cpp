@@ -92,9 +92,8 @@ TEST_P(ButtonLooks, AreDrawnWithTheStatesTint) {
     const ui::Rect inside{r.x + 40, r.y + r.height / 2 - 15, 30, 30};
     EXPECT_EQ(count_near(frame, inside, expected, 4), 30 * 30);
     // The corners are rounded off: the very corner shows what lies behind.
-    EXPECT_FALSE(colour_near(pixel(frame, static_cast<int>(r.x) + 1,
-                                   static_cast<int>(r.y + r.height) - 2),
-                             expected));
+    EXPECT_FALSE(colour_near(
+        pixel(frame, static_cast<int>(r.x) + 1, static_cast<int>(r.y + r.height) - 2), expected));
     // A soft shadow falls below a button that can be pressed; a disabled one lies flat.
     const ui::Rect below{r.x + r.width / 2 - 50, r.y - 10, 100, 2};
     const double shaded = share_differing(frame, below, kBackground, 3);

@@ -294,12 +294,18 @@ TEST_P(GarageBuses, AreMadeOfPartsReachableByPathThatChangeThePictureWhenMoved) 
         return changed(before, after, {0, 0, kW, kH});
     };
     const int wheel = changed_by(
-        "WheelFR", [](GameObject& o) { o.transform().rotate(Vec3(1, 0, 0), 36, Transform::Space::Self); },
+        "WheelFR",
+        [](GameObject& o) { o.transform().rotate(Vec3(1, 0, 0), 36, Transform::Space::Self); },
         [](GameObject& o) { o.transform().rotate(Vec3(1, 0, 0), -36, Transform::Space::Self); });
     EXPECT_GT(wheel, 30) << "turning the front wheel does not change the picture";
     const int door = changed_by(
-        "Door", [](GameObject& o) { o.transform().set_local_euler_angles({0, 80, 0}); },
-        [](GameObject& o) { o.transform().set_local_euler_angles({0, 0, 0}); });
+        "Door",
+        [](GameObject& o) {
+            o.transform().set_local_euler_angles({0, 80, 0});
+        },
+        [](GameObject& o) {
+            o.transform().set_local_euler_angles({0, 0, 0});
+        });
     EXPECT_GT(door, 300) << "opening the door does not change the picture";
     const int hidden_windows = changed_by(
         "Windows", [](GameObject& o) { o.set_active(false); },
@@ -312,7 +318,9 @@ TEST_P(GarageBuses, AreMadeOfPartsReachableByPathThatChangeThePictureWhenMoved) 
 INSTANTIATE_TEST_SUITE_P(Garage, GarageBuses,
                          ::testing::Values(BusCase{0, "city"}, BusCase{1, "midi"},
                                            BusCase{2, "coach"}),
-                         [](const auto& param_info) { return std::string(param_info.param.model); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.model);
+                         });
 
 TEST(GameplayBuses, AreTheDetailedModelsInTheCity) {
     // The driving scene builds its buses from the same model files as the garage.
@@ -347,7 +355,8 @@ TEST(BusMeshes, TheThreeBusesDifferInShapeNotOnlyInColour) {
     }
     for (std::size_t i = 0; i < sizes.size(); ++i)
         for (std::size_t j = i + 1; j < sizes.size(); ++j)
-            EXPECT_TRUE(std::abs(sizes[i].z - sizes[j].z) > 1 || std::abs(sizes[i].y - sizes[j].y) > 0.3f)
+            EXPECT_TRUE(std::abs(sizes[i].z - sizes[j].z) > 1 ||
+                        std::abs(sizes[i].y - sizes[j].y) > 0.3f)
                 << "buses " << i << " and " << j << " have the same length and height";
 }
 
