@@ -1,5 +1,6 @@
 #include "app/classes.h"
 
+#include "analytics/register.h"
 #include "app/demo/lifecycle_probe.h"
 #include "behaviours/register.h"
 #include "menus/register.h"
@@ -15,6 +16,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    register_analytics_classes();
 }
 
 }  // namespace fb

@@ -12,6 +12,7 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/console_analytics.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
 #include "platform/core/engine.h"
@@ -66,6 +67,7 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_analytics_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {

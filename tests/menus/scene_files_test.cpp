@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/register.h"
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -24,6 +25,7 @@ namespace {
 
 class SceneFiles : public testing::GameTest, public ::testing::WithParamInterface<const char*> {
   protected:
+    SceneFiles() { register_analytics_classes(); }  // the scenes carry the analytics bindings
     PreparedScene build(const std::string& name) {
         JsonSceneSource source(media::assets_dir());
         std::string error;
