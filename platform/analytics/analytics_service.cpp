@@ -99,6 +99,11 @@ void AnalyticsService::report_write(bool ok, std::string error) {
     engine_.executor().post([this, error] { engine_.log().error("analytics: " + error); });
 }
 
+void AnalyticsService::shutdown() {
+    for (const auto& error : worker_.flush()) engine_.log().error("analytics worker: " + error);
+    worker_.stop();
+}
+
 std::vector<Event> AnalyticsService::received() const {
     std::lock_guard lock(mutex_);
     return received_;

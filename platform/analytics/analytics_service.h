@@ -103,7 +103,8 @@ class AnalyticsService : public EngineService {
     /// Jobs not yet run (events on their way, a pending dependency answer).
     std::size_t in_flight() const { return worker_.pending(); }
 
-    void shutdown() override { worker_.stop(); }
+    /// Delivers the events still on their way, then joins the worker.
+    void shutdown() override;
 
   private:
     void receive(Event event, const std::string& file);  // worker thread

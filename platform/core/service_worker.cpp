@@ -1,5 +1,6 @@
 #include "platform/core/service_worker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -52,6 +53,15 @@ std::vector<std::string> ServiceWorker::advance_to(double real_now) {
     wake_main_.wait(lock, [this] { return stopping_ || (!running_job_ && !has_due_job()); });
     window_open_ = false;
     return std::exchange(errors_, {});
+}
+
+double ServiceWorker::last_due() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() ? clock_ : std::max(clock_, jobs_.rbegin()->first.first);
+}
+
+std::vector<std::string> ServiceWorker::flush() {
+    return advance_to(last_due());
 }
 
 void ServiceWorker::run() {
