@@ -46,6 +46,7 @@ void MainMenu::awake() {
 }
 
 void MainMenu::start() {
+    settings_shown_at_load_ = Pannels[0]->active_self();
     if (menus::AppOpenAds* ads = menus::app_open_ads()) ads->ShowAdIfAvailable();
     if (LevelSelection::Levelno > 6) {
         LevelSelection& levels = required(LevelSelection::instacne, "LevelSelection.instacne");
@@ -58,6 +59,14 @@ void MainMenu::start() {
     start_sequence(tyrs());
     start_sequence(HANDSS());
     engine().set_sleep_timeout(SleepTimeout::NeverSleep);
+}
+
+void MainMenu::late_update() {
+    if (!settings_shown_at_load_) return;
+    settings_shown_at_load_ = false;
+    // Every start in this frame has run, the settings panel's too. The menu opens in Home,
+    // unless a panel was already switched (the home panel then is hidden).
+    if (Pannels[3]->active_self()) Pannels[0]->set_active(false);
 }
 
 void MainMenu::show_coins_in_garage(int coins) {

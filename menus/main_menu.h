@@ -40,6 +40,9 @@ class MainMenu : public Behaviour {
 
     void awake() override;
     void start() override;
+    /// Once, at the end of the first frame: hides the settings panel, which the scene keeps
+    /// shown at load so that its start applies the saved sound and music at every menu start.
+    void late_update() override;
     static void describe(ClassBuilder<MainMenu>& c);
 
   private:
@@ -49,6 +52,8 @@ class MainMenu : public Behaviour {
     Sequence HANDSS();
     void set_bus_parts_spinning(bool spinning);
     void show_coins_in_garage(int coins);
+
+    bool settings_shown_at_load_ = false;
 };
 
 }  // namespace fb

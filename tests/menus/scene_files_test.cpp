@@ -97,6 +97,55 @@ TEST_F(MenuSceneFile, LevelButtonsPassTheirIndexAndStartLockedButTheFirst) {
     EXPECT_EQ(ops, expected);
 }
 
+struct SavedSoundCase {
+    const char* name;
+    int sound, music;
+    float volume;
+    bool background, clicks;
+};
+
+void PrintTo(const SavedSoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuStartSound : public testing::GameTest,
+                       public ::testing::WithParamInterface<SavedSoundCase> {
+  protected:
+    MenuStartSound() { register_analytics_classes(); }
+};
+
+// The saved sound and music govern the menu from its first frame, before the settings panel
+// is ever opened, and the menu still opens on the home panel alone.
+TEST_P(MenuStartSound, FollowsTheSavedSwitchesFromTheFirstFrame) {
+    const SavedSoundCase c = GetParam();
+    store.set_int(state::kSound, c.sound);
+    store.set_int(state::kMusic, c.music);
+    engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
+    ASSERT_TRUE(engine.load_scene("MainMenu"));
+    frames(1);
+    EXPECT_FLOAT_EQ(engine.listener_volume(), c.volume);
+    EXPECT_EQ(engine.find("Audio/BackgroundMusic")->active_self(), c.background);
+    EXPECT_EQ(engine.find("Audio/ClickSounds")->active_self(), c.clicks);
+    for (const char* hidden : {"Canvas/Settings", "Canvas/Exit", "Canvas/BusSelection"})
+        EXPECT_FALSE(engine.find(hidden)->active_self()) << hidden;
+    EXPECT_TRUE(engine.find("Canvas/Home")->active_self());
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+
+    // Opening the settings later shows the same state without applying it again.
+    engine.set_listener_volume(0.5f);
+    engine.find("Canvas/Home/Settings")->get_component<ui::Button>()->click();
+    frames(1);
+    EXPECT_TRUE(engine.find("Canvas/Settings")->active_self());
+    EXPECT_FLOAT_EQ(engine.listener_volume(), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, MenuStartSound,
+                         ::testing::Values(SavedSoundCase{"BothOn", 0, 0, 1, true, true},
+                                           SavedSoundCase{"SoundOff", 1, 0, 0, false, true},
+                                           SavedSoundCase{"MusicOff", 0, 1, 1, true, false},
+                                           SavedSoundCase{"BothOff", 1, 1, 0, false, false}),
+                         testing::CaseName{});
+
 // The switch marks as a player sees them: a button shows a mark when an image of another colour
 // than its face lies inside its rectangle and nothing opaque is drawn over that image.
 class SettingsSwitches : public MenuSceneFile {
