@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct DeviceFacts {
     int screen_width = 1280;
     int screen_height = 720;
     bool is_editor = false;
+    /// The phone's accelerometer in g, device axes: x to the right of the screen held in
+    /// landscape, y up the screen, z out of it. Lying flat it reads (0, 0, -1); tilting the
+    /// right edge down makes x positive.
+    Vec3 acceleration{0, 0, -1};
 };
 
 /// The screen's sleep timeout: never sleep, or follow the system setting.
@@ -110,6 +115,7 @@ class Engine {
     std::uint64_t frame_count() const { return frame_; }
     bool in_frame() const { return in_frame_; }
     /// Called once per fixed physics step (game time) of each frame, before the per-frame steps.
+    /// An error it raises is logged and the frame goes on.
     void add_fixed_step(std::function<void(double)> fn) { fixed_steps_.push_back(std::move(fn)); }
     double fixed_delta_time() const { return fixed_dt_; }
     /// Calls `fn(real_seconds)` at the start of every frame, before posted work runs, whatever
@@ -203,25 +209,6 @@ class Engine {
     /// std::runtime_error when no data folder is set.
     std::string data_file(std::string_view file_name) const;
 
-    /// The engine's one service of class T (constructed as T(Engine&) on first use).
-    template <class T>
-    T& service() {
-        for (auto& [type, s] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T&>(*s);
-        assert_main_thread("engine services");
-        auto made = std::make_unique<T>(*this);
-        T& ref = *made;
-        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
-        return ref;
-    }
-    /// The service of class T if it was made, else nullptr.
-    template <class T>
-    T* find_service() const {
-        for (auto& [type, s] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
-        return nullptr;
-    }
-
     /// In checking builds, reports `what` when the caller is not on the engine's thread.
     void assert_main_thread(std::string_view what) const { thread_.check(what); }
     /// Worker bookkeeping for ServiceWorker (main thread).
@@ -234,6 +221,28 @@ class Engine {
     /// A random float in [min, max].
     float random_range(float min, float max);
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
+
+    /// A service of another platform module (the physics world, a local service standing in
+    /// for an outside SDK), made as `T(engine)` on first use (main thread) and destroyed with the
+    /// engine, after every object. One that is an EngineService is shut down (its workers
+    /// stopped and joined) after the scene's last steps, before the objects are freed.
+    template <class T>
+    T& service() {
+        if (T* found = find_service<T>()) return *found;
+        assert_main_thread("engine services");
+        auto made = std::make_shared<T>(*this);
+        EngineService* hooks = nullptr;
+        if constexpr (std::is_base_of_v<EngineService, T>) hooks = made.get();
+        services_.push_back({std::type_index(typeid(T)), made, hooks});
+        return *made;
+    }
+    /// The service of type T, or nullptr when nothing has asked for it yet.
+    template <class T>
+    T* find_service() const {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.object.get());
+        return nullptr;
+    }
 
     // --- Application -------------------------------------------------------------------------
     void quit();
@@ -266,6 +275,19 @@ class Engine {
         }
         --game_code_depth_;
     }
+    /// Runs game code that no step of the frame called (an operation the console calls) the
+    /// way a button's handler runs: destruction and scene loads it asks for wait until no step
+    /// is running, so none frees the component whose operation is still running. Errors pass
+    /// through to the caller.
+    template <class F>
+    void run_game_code(F&& f) {
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } guard(game_code_depth_);
+        f();
+    }
     /// True while a component's step, a sequence step or a deferred call is running.
     bool in_game_code() const { return game_code_depth_ > 0 || scheduler_.busy(); }
     void component_became_active(Component& c);
@@ -287,6 +309,7 @@ class Engine {
     void remove_live(Component& c);
     void compact_ticking();
     void run_starts();
+    void run_fixed_step(std::size_t index);
     void process_destroys();
     void destroy_now(GameObject& object);
     void detach_and_free(GameObject& object);
@@ -320,6 +343,12 @@ class Engine {
     std::vector<Weak<Component>> start_queue_, start_batch_;
     std::vector<Weak<GameObject>> destroy_queue_;
     std::vector<std::function<void(double)>> fixed_steps_;
+    struct ServiceSlot {
+        std::type_index type;
+        std::shared_ptr<void> object;
+        EngineService* hooks = nullptr;  // shut down when the engine ends
+    };
+    std::vector<ServiceSlot> services_;
 
     std::optional<std::string> pending_load_;
     std::vector<std::shared_ptr<AsyncLoad>> async_loads_;
@@ -350,7 +379,6 @@ class Engine {
     FrameHookId next_hook_id_ = 1;
     std::string data_dir_;
     std::vector<ServiceWorker*> workers_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
 };
 
 }  // namespace fb

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analytics/register.h"
+#include "app/classes.h"
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -27,6 +28,7 @@ class SceneFiles : public testing::GameTest, public ::testing::WithParamInterfac
   protected:
     SceneFiles() { register_analytics_classes(); }  // the scenes carry the analytics bindings
     PreparedScene build(const std::string& name) {
+        register_all_classes();  // the gameplay scene's classes as well as the menus'
         JsonSceneSource source(media::assets_dir());
         std::string error;
         auto scene = source.build(engine, name, error);
