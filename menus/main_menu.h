@@ -12,6 +12,8 @@
 
 namespace fb {
 
+class LevelSelection;
+
 class MainMenu : public Behaviour {
   public:
     /// The menu of the loaded menu scene; empty once that scene is gone.
@@ -52,6 +54,8 @@ class MainMenu : public Behaviour {
     Sequence HANDSS();
     void set_bus_parts_spinning(bool spinning);
     void show_coins_in_garage(int coins);
+    /// The menu's level selection, created or not yet.
+    LevelSelection& level_selection() const;
 
     bool settings_shown_at_load_ = false;
 };

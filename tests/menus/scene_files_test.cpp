@@ -10,6 +10,7 @@
 
 #include "analytics/register.h"
 #include "app/classes.h"
+#include "menus/level_selection.h"
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -147,6 +148,70 @@ INSTANTIATE_TEST_SUITE_P(Saved, MenuStartSound,
                                            SavedSoundCase{"MusicOff", 0, 1, 1, true, false},
                                            SavedSoundCase{"BothOff", 1, 1, 0, false, false}),
                          testing::CaseName{});
+
+// The level selection in the shipped menu: it sits on the object the garage shows, so it
+// unlocks when first shown and hiding it ends a pending level load; a menu start after level 7
+// still reaches it.
+class LevelSelectionInTheMenu : public testing::GameTest {
+  protected:
+    LevelSelectionInTheMenu() {
+        register_all_classes();
+        engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
+    }
+    void load_menu() {
+        ASSERT_TRUE(engine.load_scene("MainMenu"));
+        frames(1);
+    }
+    void press(const std::string& path) {
+        GameObject* o = engine.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->active_in_hierarchy()) << path << " is hidden";
+        o->get_component<ui::Button>()->click();
+        frames(1);
+    }
+    void open_levels() {
+        press("Canvas/Home/Play");
+        advance(2.6);  // the garage's buttons wake up
+        press("Canvas/BusSelection/Select");
+    }
+    GameObject& level_button(int n) {
+        return *engine.find("Canvas/Levels/Panel/LevelPanel/Strip/Level" + std::to_string(n));
+    }
+};
+
+TEST_F(LevelSelectionInTheMenu, UnlocksWhenFirstShownNotWhenTheMenuLoads) {
+    load_menu();
+    EXPECT_FALSE(engine.find("Canvas/Levels")->active_self());
+    store.set_int(state::level_key(0), 1);  // finished after the menu loaded
+    open_levels();
+    EXPECT_TRUE(level_button(2).get_component<ui::Button>()->interactable);
+    EXPECT_FALSE(level_button(2).child(1).active_self());
+    EXPECT_FALSE(level_button(3).get_component<ui::Button>()->interactable);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelSelectionInTheMenu, BackWithinTheSixSecondsStopsTheLevelFromLoading) {
+    load_menu();
+    open_levels();
+    press("Canvas/Levels/Panel/LevelPanel/Strip/Level1");
+    EXPECT_TRUE(engine.find("Canvas/Levels/Loading")->active_in_hierarchy());
+    advance(3);
+    press("Canvas/Levels/Panel/Back");
+    EXPECT_TRUE(engine.find("Canvas/BusSelection")->active_self());
+    advance(4);
+    EXPECT_EQ(engine.active_scene_name(), "MainMenu");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelSelectionInTheMenu, AMenuStartAfterLevelSevenSwitchesTheMoreLevelsHintOn) {
+    LevelSelection::Levelno = 7;
+    load_menu();
+    LevelSelection::Levelno = 0;
+    EXPECT_TRUE(
+        engine.find("Canvas/Levels/Panel/MoreLevels")->get_component<anim::Animator>()->enabled());
+    EXPECT_EQ(store.get_int(state::kCoins), 1000);  // the rest of the menu's start ran too
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
 
 // The switch marks as a player sees them: a button shows a mark when an image of another colour
 // than its face lies inside its rectangle and nothing opaque is drawn over that image.
