@@ -48,6 +48,7 @@ std::vector<std::string> ServiceWorker::advance_to(double real_now) {
     std::unique_lock lock(mutex_);
     if (stopping_) return {};
     if (real_now > clock_) clock_ = real_now;
+    if (!has_due_job()) return std::exchange(errors_, {});  // an idle frame wakes nobody
     window_open_ = true;
     wake_worker_.notify_one();
     wake_main_.wait(lock, [this] { return stopping_ || (!running_job_ && !has_due_job()); });
