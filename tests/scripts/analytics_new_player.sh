@@ -2,7 +2,8 @@
 # Analytics from a fresh data folder, read back from disk:
 #   analytics_new_player.sh FAREBOX SCRIPTS_DIR
 # A player who accepts: the events file lists the names in order and every EventLog.txt line
-# has the event-log format. A player who declines: no event is written at all.
+# has the event-log format; again with EventLog.txt unwritable, the events still go out. A
+# player who declines: no event is written at all.
 set -euo pipefail
 farebox=$1 scripts=$2
 data=$(mktemp -d) declined=$(mktemp -d)
@@ -41,6 +42,13 @@ if grep -Evq "$format" "$log"; then
 fi
 head -n 3 "$log" | grep -q 'FbAnalytics - Enabling data collection\.$' ||
     { echo "EventLog.txt does not start with the start-up lines"; exit 1; }
+
+# The same player again, with EventLog.txt replaced by a folder: the events still go out.
+rm "$log"
+mkdir "$log"
+"$farebox" --headless --data-dir "$data" --script "$scripts/analytics_unwritable_log.fbs" >/dev/null
+tail -n 4 "$data/analytics-events.jsonl" | grep -q '"name":"CarSelection_Screen_Opened"' ||
+    { echo "events did not reach the file with EventLog.txt unwritable"; exit 1; }
 
 "$farebox" --headless --data-dir "$declined" --script "$scripts/analytics_decline.fbs" >/dev/null
 if [[ -s "$declined/analytics-events.jsonl" ]]; then
