@@ -21,6 +21,10 @@ CarSelection_Screen_closed
 Mode_0_LevelSelection_Screen_Opened
 Mode_0_LevelSelection_Screen_Closed
 _Level_1_Started
+_Level_1_Paused
+_Level_1_Paused_Closed
+_Level_1_Complete
+_Level_1_Complete_Panel_Close
 _Level_:1_closed
 MainMenu_Screen_Opened"
 # The session ends on the menu: it closes once more, and the service delivers that too.
