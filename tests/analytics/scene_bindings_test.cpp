@@ -1,7 +1,6 @@
 // The shipped scenes report their screens: each carries a FireBaseListener, and each screen or
-// panel that exists calls its opened and closed events on its activation and deactivation (the
-// privacy buttons on their presses). The gameplay scene's panels are checked whenever the scene
-// has them, so a panel added later without its events is caught here.
+// panel calls its opened and closed events on its activation and deactivation (the privacy
+// buttons on their presses). A panel marked optional is checked only when its scene has it.
 #include <gmock/gmock.h>
 
 #include <optional>
@@ -89,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"Levels", "MainMenu", "Canvas/Levels/Panel", "LevelSelectionOpen",
                                 "LevelSelectionClose", true},
                       PanelCase{"Pause", "Gamescene", "Canvas/PausePanel", "Pause_Panel_Opened",
-                                "Pause_Panel_Closed", false},
+                                "Pause_Panel_Closed", true},
                       PanelCase{"Complete", "Gamescene", "Canvas/CompletePanel",
-                                "LevelComplete_Panel_Opened", "LevelComplete_Panel_Closed", false},
+                                "LevelComplete_Panel_Opened", "LevelComplete_Panel_Closed", true},
                       PanelCase{"Failed", "Gamescene", "Canvas/FailedPanel",
-                                "LevelFailed_Panel_Opened", "LevelFailed_Panel_Closed", false}),
+                                "LevelFailed_Panel_Opened", "LevelFailed_Panel_Closed", true}),
     [](const ::testing::TestParamInfo<PanelCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SceneBindings, TheGameplaySceneReportsItsStartAndItsEnd) {
