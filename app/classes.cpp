@@ -1,5 +1,6 @@
 #include "app/classes.h"
 
+#include "ads/register.h"
 #include "analytics/register.h"
 #include "app/demo/lifecycle_probe.h"
 #include "app/demo/physics_probe.h"
@@ -30,6 +31,7 @@ void register_all_classes() {
     minimap::register_minimap_classes();
     pathfollow::register_pathfollow_classes();
     cameras::register_camera_classes();
+    register_ads_classes();
     register_analytics_classes();
 }
 

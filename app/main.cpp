@@ -19,8 +19,10 @@
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
 #include "app/console_level.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -85,6 +87,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_route_commands(console);
     fb::add_analytics_commands(console);
     fb::add_level_commands(console);
+    fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -190,6 +193,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = load_first_scene(engine, options.scene);
 
     if (options.autoplay && options.level >= 0) {

@@ -69,10 +69,13 @@ TEST_P(SceneBindings, ThePanelCallsItsOpenedAndClosedEvents) {
     GameObject* panel = find(*scene, c.path);
     if (!panel && !c.required) GTEST_SKIP() << c.scene << " has no " << c.path << " yet";
     ASSERT_NE(panel, nullptr) << c.path;
-    const auto* handler = panel->get_component<Enable_Disable_Handler>();
-    ASSERT_NE(handler, nullptr) << c.path << " has no Enable_Disable_Handler";
-    if (*c.opened) EXPECT_THAT(listener_ops(handler->onEnable), Contains(c.opened));
-    if (*c.closed) EXPECT_THAT(listener_ops(handler->onDisable), Contains(c.closed));
+    std::vector<std::string> opened, closed;  // over every handler the panel carries
+    for (const auto* handler : panel->get_components<Enable_Disable_Handler>()) {
+        for (const auto& op : listener_ops(handler->onEnable)) opened.push_back(op);
+        for (const auto& op : listener_ops(handler->onDisable)) closed.push_back(op);
+    }
+    if (*c.opened) EXPECT_THAT(opened, Contains(c.opened)) << c.path;
+    if (*c.closed) EXPECT_THAT(closed, Contains(c.closed)) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
