@@ -70,6 +70,9 @@ const char* const kShops[] = {"#d8342c", "#2f7de1", "#2e9d5b", "#f2a52c", "#8e44
 const char* const kLeaves[] = {"#4f9a3c", "#5da845", "#3f8a3a", "#73b34c", "#4c8f52", "#8bb543"};
 const char* const kCars[] = {"#c0392b", "#2f6fd0", "#f1f1ee", "#2b2e33",
                              "#e0a526", "#7f8c8d", "#27ae60", "#8e2c48"};
+const char* const kShirts[] = {"#e67e22", "#2980b9", "#c0392b", "#27ae60",
+                               "#f1c40f", "#8e44ad", "#ecf0f1", "#16a085"};
+const char* const kTrousers[] = {"#34495e", "#2c3e50", "#5d4037", "#7f8c8d", "#1f3a5f"};
 const char* const kFacades[] = {"city_facade_a", "city_facade_b", "city_facade_c"};
 
 constexpr float kKerb = 0.15f;     // pavements stand this much above the road
@@ -262,6 +265,27 @@ void Builder::streets(J& out) {
                       {r.width / 1.2f, 1}, yaw_of(dir)));
         }
     }
+    // Give-way signs where a side street meets a main road, on the approach's right.
+    J signs = group("Signs");
+    int sign_n = 0;
+    for (std::size_t i = 0; i < g_.roads().size(); ++i) {
+        const Road& r = g_.roads()[i];
+        if (r.kind != "street") continue;
+        for (std::size_t end : {r.from, r.to}) {
+            bool on_main = false;
+            for (const Road& o : g_.roads())
+                on_main |= o.kind == "main" && (o.from == end || o.to == end);
+            if (!on_main || !is_junction(end)) continue;
+            const std::size_t other = end == r.from ? r.to : r.from;
+            const Vec2 d = glm::normalize(flat(nodes[end].position) - flat(nodes[other].position));
+            const Vec2 right(d.y, -d.x);
+            const Vec2 at = flat(nodes[end].position) - d * (half_width_at(end) + 1.5f) +
+                            right * (r.width / 2 + 1.0f);
+            signs["children"].push_back(instance("Sign" + std::to_string(++sign_n), "traffic_sign",
+                                                 {at.x, kKerb, at.y}, yaw_of(-d)));
+        }
+    }
+    out.push_back(std::move(signs));
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         const Vec3 p = nodes[n].position;
         const float h = half_width_at(n);
@@ -565,6 +589,18 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                        yaw_of(-out));
         stops["children"].push_back(std::move(s));
         stops_.push_back(at);
+        // A few people wait at the kerb, facing the road.
+        const Vec2 z = -out, x(z.y, -z.x);
+        const Vec2 spots[] = {{-1.6f, 0.5f}, {0.7f, 0.9f}, {1.9f, 0.2f}};
+        const int waiting = rng_.between(1, 3);
+        for (int p = 0; p < waiting; ++p) {
+            const Vec2 w = at + x * spots[p].x + z * spots[p].y;
+            J person = instance("Person" + std::to_string(stop_n) + "_" + std::to_string(p + 1),
+                                "person", {w.x, kKerb, w.y}, yaw_of(z) + rng_.uniform(-25, 25));
+            set_colour(person, "Body", rng_.pick(kShirts));
+            set_colour(person, "Legs", rng_.pick(kTrousers));
+            stops["children"].push_back(std::move(person));
+        }
         const Vec2 bin = at + dir * 4.2f;
         stops["children"].push_back(
             instance("StopBin" + std::to_string(stop_n), "bin", {bin.x, kKerb, bin.y}));
