@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -185,6 +186,22 @@ class Builder {
     void outer_pavements(J& out);
     void street_furniture(J& trees, J& lights, J& stops);
     void highway(J& out);
+    /// The toll plaza stands on the longest highway road, the fuel station before it; returns
+    /// that road's length (0 without a highway) and marks where the plaza is.
+    float find_toll_road() {
+        float longest = 0;
+        for (std::size_t k = 0; k < g_.roads().size(); ++k)
+            if (g_.roads()[k].kind == "highway" && g_.road_length(k) > longest) {
+                longest = g_.road_length(k);
+                toll_road_ = k;
+            }
+        if (longest > 0) {
+            const Road& r = g_.roads()[toll_road_];
+            const Vec2 a = flat(g_.nodes()[r.from].position), b = flat(g_.nodes()[r.to].position);
+            plaza_ = a + (b - a) * 0.55f;
+        }
+        return longest;
+    }
     void land(J& out);
     /// Adds a static box collider the size of the shape when colliders are asked for.
     J collide(J o) const {
@@ -208,6 +225,7 @@ class Builder {
     std::vector<Vec2> stops_;
     std::vector<Footprint> solids_;
     std::size_t toll_road_ = 0;
+    std::optional<Vec2> plaza_;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
@@ -625,6 +643,7 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                 if (light) {
                     const Vec2 p = base + out * (r.width / 2 + (highway ? 2.0f : 0.6f));
                     if (near_stop(p, 5)) continue;
+                    if (plaza_ && glm::length(p - *plaza_) < 40) continue;  // the plaza is lit
                     lights["children"].push_back(
                         instance("Light" + std::to_string(++light_n), "street_light",
                                  {p.x, highway ? 0.0f : kKerb, p.y}, yaw_of(-out)));
@@ -648,13 +667,7 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
 
 void Builder::highway(J& out) {
     const auto& nodes = g_.nodes();
-    // The toll plaza stands on the longest straight highway road, the fuel station before it.
-    float longest = 0;
-    for (std::size_t k = 0; k < g_.roads().size(); ++k)
-        if (g_.roads()[k].kind == "highway" && g_.road_length(k) > longest) {
-            longest = g_.road_length(k);
-            toll_road_ = k;
-        }
+    const float longest = find_toll_road();
     if (longest == 0) return;
     const Road& r = g_.roads()[toll_road_];
     const Vec2 a = flat(nodes[r.from].position), b = flat(nodes[r.to].position);
@@ -662,40 +675,41 @@ void Builder::highway(J& out) {
                      Vec2(glm::normalize(b - a).y, -glm::normalize(b - a).x)};
     const float yaw = yaw_of(road.along);
 
-    // Toll plaza: a wide apron, five islands with booths, a barrier on each of the four lanes.
+    // Toll plaza: a wide apron, six islands with booths, five lanes each with a barrier. The
+    // middle lane lies on the road's centre line, where the route runs.
     J plaza = object("TollPlaza", {0, 0, 0});
     const Vec2 pc = road.at(longest * 0.55f, 0);
     plaza["position"] = vec(pc.x, 0, pc.y);
     plaza["euler"] = vec(0, yaw, 0);
     J parts = J::array();
     // In the plaza's frame the road runs along z; x runs across it.
-    parts.push_back(shape("Apron", "plane", {0, 0.025f, 0}, {3.6f, 1, 7}, "#ffffff", "city_asphalt",
-                          {4.5f, 9}));
-    const float lane = 5.0f, island = 2.4f;
-    const float first = -(2 * lane + 2.5f * island) + island / 2;
+    parts.push_back(shape("Apron", "plane", {0, 0.025f, 0}, {4.4f, 1, 7}, "#ffffff", "city_asphalt",
+                          {5.5f, 9}));
+    const float lane = 5.0f, island = 2.4f, pitch = lane + island;
     J gate = group("Gate");
-    for (int k = 0; k < 5; ++k) {
-        const float x = first + static_cast<float>(k) * (lane + island);
+    for (int k = 0; k < 6; ++k) {
+        const float x = (static_cast<float>(k) - 2.5f) * pitch;  // island centres
         J booth = instance("Booth" + std::to_string(k + 1), "toll_booth", {x, 0, 0});
         parts.push_back(std::move(booth));
         parts.push_back(collide(shape("Pillar" + std::to_string(k + 1), "cube", {x, 3.8f, 3.2f},
                                       {0.5f, 7.6f, 0.5f}, "#d9dde2")));
         solid("TollPlaza/Booth" + std::to_string(k + 1), road.at(longest * 0.55f, x), {4.5f, 1.2f});
-        if (k < 4) {
-            // Traffic keeps right: the two lanes of the far side come the other way.
-            const bool incoming = k >= 2;
-            J barrier = instance(
-                "Barrier" + std::to_string(k + 1), "barrier",
-                {incoming ? x + lane + island / 2 : x + island / 2, 0, incoming ? 2.5f : -2.5f},
-                incoming ? 270.0f : 90.0f);
-            gate["children"].push_back(std::move(barrier));
-        }
+    }
+    for (int k = 0; k < 5; ++k) {
+        // Each lane's barrier stands on the island to its left as one drives through, the
+        // middle lane's and the two beside it one way, the outer two the other.
+        const float centre = (static_cast<float>(k) - 2.0f) * pitch;
+        const bool incoming = k >= 3;
+        const float post = incoming ? centre + lane / 2 : centre - lane / 2;
+        gate["children"].push_back(instance("Barrier" + std::to_string(k + 1), "barrier",
+                                            {post, 0, incoming ? 2.5f : -2.5f},
+                                            incoming ? 270.0f : 90.0f));
     }
     parts.push_back(std::move(gate));
-    parts.push_back(shape("Canopy", "cube", {0, 7.8f, 1.5f}, {36, 0.6f, 12}, "#f4f1ea"));
-    parts.push_back(shape("CanopyBand", "cube", {0, 7.3f, -4.55f}, {36.2f, 0.9f, 0.1f}, "#d8342c"));
+    parts.push_back(shape("Canopy", "cube", {0, 7.8f, 1.5f}, {42, 0.6f, 12}, "#f4f1ea"));
+    parts.push_back(shape("CanopyBand", "cube", {0, 7.3f, -4.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
     parts.push_back(
-        shape("CanopyBandBack", "cube", {0, 7.3f, 7.55f}, {36.2f, 0.9f, 0.1f}, "#d8342c"));
+        shape("CanopyBandBack", "cube", {0, 7.3f, 7.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
     plaza["children"] = std::move(parts);
     out.push_back(std::move(plaza));
 
@@ -824,6 +838,7 @@ City Builder::build() {
     streets(children);
     blocks(children);
     outer_pavements(children);
+    find_toll_road();
     J trees = group("Trees"), lights = group("StreetLights"), stops = group("BusStops");
     street_furniture(trees, lights, stops);
     children.push_back(std::move(trees));

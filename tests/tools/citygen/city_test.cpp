@@ -51,9 +51,10 @@ TEST(City, NothingSolidStandsOnACarriageway) {
                 const auto on = g.nearest(p);
                 ASSERT_TRUE(on);
                 const float dist = glm::length(Vec2(p.x - on->position.x, p.z - on->position.z));
-                // The toll booths stand in the plaza, between its lanes, by design.
-                if (f.name.rfind("TollPlaza/", 0) == 0) continue;
-                EXPECT_GT(dist, g.roads()[on->road].width / 2) << f.name;
+                // The toll booths stand in the plaza between its lanes, clear of the middle
+                // lane that the route runs along.
+                const bool booth = f.name.rfind("TollPlaza/", 0) == 0;
+                EXPECT_GT(dist, booth ? 2.4f : g.roads()[on->road].width / 2) << f.name;
             }
     }
 }
@@ -93,8 +94,9 @@ TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
 
     animator->set_enabled(true);
     for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
-    // The bar's middle, 2.1 m out along the arm, rises as the arm turns up by 80 degrees.
-    EXPECT_NEAR(bar->transform().position().y - down, 2.1f * std::sin(glm::radians(80.0f)), 0.05f);
+    // The bar's middle, 2.45 m out along the arm, rises as the arm turns up by 80 degrees.
+    EXPECT_NEAR(bar->transform().position().y - down, 2.45f * std::sin(glm::radians(80.0f)),
+                0.05f);
 }
 
 TEST(City, StreetsAreDrivableAndBuildingsSolid) {
@@ -113,6 +115,10 @@ TEST(City, StreetsAreDrivableAndBuildingsSolid) {
     // Along a street at bumper height nothing stands in the carriageway; across the block,
     // a building's wall stops the ray at the building line.
     EXPECT_FALSE(world.raycast({-2, 1, -150}, {-2, 1, -90}));
+    // The highway's centre line runs through the toll plaza's middle lane; its booths are
+    // solid on either side.
+    EXPECT_FALSE(world.raycast({170, 1, 0}, {470, 1, 0}));
+    EXPECT_TRUE(world.raycast({170, 1, 3.7f}, {470, 1, 3.7f}));
     const auto wall = world.raycast({-40, 1, -160}, {-40, 1, -80});
     ASSERT_TRUE(wall);
     EXPECT_NEAR(wall->point.z, -160 + 4 + 4, 0.1f);  // kerb at 4 m, then the pavement's 4 m
