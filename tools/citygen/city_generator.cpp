@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -186,6 +187,7 @@ class Builder {
     void outer_pavements(J& out);
     void street_furniture(J& trees, J& lights, J& stops);
     void highway(J& out);
+    void traffic(J& out);
     /// The toll plaza stands on the longest highway road, the fuel station before it; returns
     /// that road's length (0 without a highway) and marks where the plaza is.
     float find_toll_road() {
@@ -663,6 +665,55 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Traffic
+
+void Builder::traffic(J& out) {
+    // Cars drive up and down each straight main road in its outer lanes, keeping right, clear
+    // of the middle where the route runs. They have no solid body: a static collider would
+    // stay where the car started.
+    J cars = group("Traffic");
+    std::map<std::pair<int, int>, std::pair<float, float>> lines;  // (axis, offset) -> extent
+    for (const Road& r : g_.roads()) {
+        if (r.kind != "main") continue;
+        const Vec3 a = g_.nodes()[r.from].position, b = g_.nodes()[r.to].position;
+        const int axis = std::abs(a.x - b.x) < 0.01f ? 1 : 0;  // 1: runs along z
+        const int at = static_cast<int>(std::lround(axis ? a.x : a.z));
+        auto [it, fresh] = lines.try_emplace({axis, at}, 1e9f, -1e9f);
+        for (float v : {axis ? a.z : a.x, axis ? b.z : b.x}) {
+            it->second.first = std::min(it->second.first, v);
+            it->second.second = std::max(it->second.second, v);
+        }
+        (void)fresh;
+    }
+    int n = 0;
+    for (const auto& [key, extent] : lines) {
+        const auto [axis, at] = key;
+        const float lane = 6.0f, lo = extent.first, hi = extent.second;
+        const auto p = [&](float along, float side) {
+            return axis ? vec(static_cast<float>(at) + side, 0, along)
+                        : vec(along, 0, static_cast<float>(at) - side);
+        };
+        const J points = J::array({p(lo, lane), p(hi, lane), p(hi, -lane), p(lo, -lane)});
+        const float round = 2 * (hi - lo) + 4 * lane;
+        for (int k = 0; k < 3; ++k) {
+            J car = instance("Car" + std::to_string(++n), "parked_car", {0, 0, 0});
+            const std::string colour = rng_.pick(kCars);
+            set_colour(car, "Body", colour);
+            set_colour(car, "Roof", colour);
+            car["overrides"]["Body"]["components"]["BoxCollider"]["enabled"] = false;
+            car["components"] =
+                J::array({J{{"class", "PathFollower"},
+                            {"points", points},
+                            {"speed", r2(rng_.uniform(8, 11))},
+                            {"loop", true},
+                            {"startDistance", r2(round * static_cast<float>(k) / 3)}}});
+            cars["children"].push_back(std::move(car));
+        }
+    }
+    out.push_back(std::move(cars));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Highway
 
 void Builder::highway(J& out) {
@@ -845,6 +896,7 @@ City Builder::build() {
     children.push_back(std::move(lights));
     children.push_back(std::move(stops));
     highway(children);
+    traffic(children);
     land(children);
     root["children"] = std::move(children);
 

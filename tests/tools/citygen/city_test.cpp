@@ -79,6 +79,19 @@ TEST(City, GamesceneLoadsWithTheCityAndItsPlaces) {
         EXPECT_NE(game.engine.find(path), nullptr) << path;
 }
 
+TEST(City, TrafficDrivesRoundTheMainRoads) {
+    Game game;
+    ASSERT_TRUE(game.engine.load_scene("Gamescene"));
+    GameObject* car = game.engine.find("City/Traffic/Car1");
+    ASSERT_NE(car, nullptr);
+    game.engine.step(1.0 / 30);
+    const Vec3 before = car->transform().position();
+    for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
+    const float moved = glm::length(car->transform().position() - before);
+    EXPECT_GT(moved, 14.0f);  // 8 to 11 m/s for 2 s
+    EXPECT_LT(moved, 23.0f);
+}
+
 TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
     Game game;
     ASSERT_TRUE(game.engine.load_scene("Gamescene"));
@@ -95,8 +108,7 @@ TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
     animator->set_enabled(true);
     for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
     // The bar's middle, 2.45 m out along the arm, rises as the arm turns up by 80 degrees.
-    EXPECT_NEAR(bar->transform().position().y - down, 2.45f * std::sin(glm::radians(80.0f)),
-                0.05f);
+    EXPECT_NEAR(bar->transform().position().y - down, 2.45f * std::sin(glm::radians(80.0f)), 0.05f);
 }
 
 TEST(City, StreetsAreDrivableAndBuildingsSolid) {
@@ -115,6 +127,9 @@ TEST(City, StreetsAreDrivableAndBuildingsSolid) {
     // Along a street at bumper height nothing stands in the carriageway; across the block,
     // a building's wall stops the ray at the building line.
     EXPECT_FALSE(world.raycast({-2, 1, -150}, {-2, 1, -90}));
+    // The cars driving the main roads' outer lanes leave nothing solid where they started.
+    EXPECT_FALSE(world.raycast({6, 1, -150}, {6, 1, 150}));
+    EXPECT_FALSE(world.raycast({-150, 1, -6}, {150, 1, -6}));
     // The highway's centre line runs through the toll plaza's middle lane; its booths are
     // solid on either side.
     EXPECT_FALSE(world.raycast({170, 1, 0}, {470, 1, 0}));
