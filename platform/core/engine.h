@@ -73,6 +73,10 @@ struct DeviceFacts {
     int screen_width = 1280;
     int screen_height = 720;
     bool is_editor = false;
+    /// The phone's accelerometer in g, device axes: x to the right of the screen held in
+    /// landscape, y up the screen, z out of it. Lying flat it reads (0, 0, -1); tilting the
+    /// right edge down makes x positive.
+    Vec3 acceleration{0, 0, -1};
 };
 
 /// The screen's sleep timeout: never sleep, or follow the system setting.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/render/image.h"
+#include "platform/render/scene_renderer.h"
 
 namespace fb {
 class Engine;
@@ -28,6 +29,7 @@ class FrameRenderer {
     struct Stats {
         int meshes = 0;
         int ui_quads = 0;
+        SceneStats scene;  ///< draw calls, culled drawables, render-target cameras
     };
     /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.
     Stats draw(Engine& engine, int width, int height);
