@@ -3,8 +3,11 @@
 // the road graph; and, with a GL context, a frame of the city beside a clear-only frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/classes.h"
 #include "platform/media/assets.h"
@@ -75,7 +78,7 @@ std::unique_ptr<fb::render::OffscreenRenderer>& gl() {
     return r;
 }
 
-/// One 1280x720 frame of the main street, drawn and finished.
+/// One 1280x720 frame of the main street, drawn and finished; the median and the draws.
 void BM_CityFrame(benchmark::State& state) {
     if (!gl()) {
         state.SkipWithError("no GL context");
@@ -85,7 +88,21 @@ void BM_CityFrame(benchmark::State& state) {
     game.engine.load_scene("Gamescene");
     game.engine.step(1.0 / 60);
     if (auto* panel = game.engine.find("Canvas/Chosen")) panel->set_active(false);
-    for (auto _ : state) gl()->draw_and_finish(game.engine, 1280, 720);
+    gl()->draw_and_finish(game.engine, 1280, 720);  // uploads meshes, textures and batches
+    std::vector<double> ms;
+    double draws = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        game.engine.step(1.0 / 60);  // the traffic moves
+        gl()->draw_and_finish(game.engine, 1280, 720);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+        draws += gl()->last_stats().scene.draw_calls;
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["draw_calls"] = draws / static_cast<double>(state.iterations());
     state.SetLabel(gl()->gl_renderer());
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

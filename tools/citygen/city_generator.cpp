@@ -130,6 +130,12 @@ void set_colour(J& inst, const std::string& path, const std::string& colour) {
     inst["overrides"][path]["components"]["MeshRenderer"]["color"] = colour;
 }
 
+/// A group of scenery that never moves, drawn merged into a few large meshes.
+J batched(J group) {
+    group["components"] = J::array({J{{"class", "StaticBatch"}}});
+    return group;
+}
+
 J group(const std::string& name) {
     J g;
     g["name"] = name;
@@ -756,12 +762,14 @@ void Builder::highway(J& out) {
                                             {post, 0, incoming ? 2.5f : -2.5f},
                                             incoming ? 270.0f : 90.0f));
     }
-    parts.push_back(std::move(gate));
     parts.push_back(shape("Canopy", "cube", {0, 7.8f, 1.5f}, {42, 0.6f, 12}, "#f4f1ea"));
     parts.push_back(shape("CanopyBand", "cube", {0, 7.3f, -4.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
     parts.push_back(
         shape("CanopyBandBack", "cube", {0, 7.3f, 7.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
-    plaza["children"] = std::move(parts);
+    // The plaza's fixed parts are drawn as one batch; the barriers move, so they stand apart.
+    J booths = group("Booths");
+    booths["children"] = std::move(parts);
+    plaza["children"] = J::array({batched(std::move(booths)), std::move(gate)});
     out.push_back(std::move(plaza));
 
     // Fuel station on the right before the plaza: forecourt, canopy on four posts, three
@@ -805,6 +813,40 @@ void Builder::highway(J& out) {
 
 // ---------------------------------------------------------------------------------------------
 // Land
+
+/// A low-poly ball of diameter 1 (8 around, 6 from pole to pole) for tree canopies and hills:
+/// a fifth of the built-in sphere's triangles, and the faceted look of the town.
+std::string canopy_mesh() {
+    constexpr int kAround = 8, kStacks = 6;
+    constexpr float kPi = 3.14159265358979f;
+    std::string obj = "# A low-poly ball for canopies and hills, written by citygen.\n";
+    char line[96];
+    for (int j = 0; j <= kStacks; ++j)
+        for (int i = 0; i <= kAround; ++i) {
+            const float phi = kPi * static_cast<float>(j) / kStacks;
+            const float theta = 2 * kPi * static_cast<float>(i) / kAround;
+            const Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi),
+                         std::sin(phi) * std::sin(theta));
+            std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\nvn %.4f %.4f %.4f\n", 0.5f * n.x,
+                          0.5f * n.y, 0.5f * n.z, n.x, n.y, n.z);
+            obj += line;
+        }
+    for (int j = 0; j < kStacks; ++j)
+        for (int i = 0; i < kAround; ++i) {
+            const int a = j * (kAround + 1) + i + 1, b = a + 1, c = a + kAround + 2,
+                      d = a + kAround + 1;
+            // Counter-clockwise seen from outside; the poles' squashed quads become triangles.
+            if (j > 0) {
+                std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\n", a, a, b, b, d, d);
+                obj += line;
+            }
+            if (j + 1 < kStacks) {
+                std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\n", b, b, c, c, d, d);
+                obj += line;
+            }
+        }
+    return obj;
+}
 
 /// The land around the town: a 4 km square in 64 by 64 cells, a grass tile every 4 m.
 std::string ground_mesh() {
@@ -869,7 +911,7 @@ void Builder::land(J& out) {
         const float w = hills.uniform(260, 480), h = hills.uniform(70, 170);
         const char* const tints[] = {"#5f8a4e", "#6e965a", "#557d4d", "#7a9864"};
         land["children"].push_back(
-            shape("Hill" + std::to_string(k + 1), "sphere",
+            shape("Hill" + std::to_string(k + 1), "city_canopy",
                   {200 + std::sin(angle) * dist, -h * 0.15f, std::cos(angle) * dist},
                   {w, h, w * hills.uniform(0.7f, 1.2f)}, hills.pick(tints)));
     }
@@ -898,6 +940,11 @@ City Builder::build() {
     highway(children);
     traffic(children);
     land(children);
+    // Everything but the traffic and the toll plaza (whose barriers move) is fixed scenery.
+    for (J& c : children) {
+        const std::string& name = c["name"].get_ref<const std::string&>();
+        if (name != "Traffic" && name != "TollPlaza") c = batched(std::move(c));
+    }
     root["children"] = std::move(children);
 
     City city;
@@ -906,6 +953,7 @@ City Builder::build() {
     file["object"] = std::move(root);
     city.files["templates/city.json"] = file.dump(1) + "\n";
     city.files["meshes/city_ground.obj"] = ground_mesh();
+    city.files["meshes/city_canopy.obj"] = canopy_mesh();
     for (auto& [name, bytes] : paint_city_textures())
         city.files["textures/" + name + ".png"] = std::move(bytes);
     city.solids = std::move(solids_);
