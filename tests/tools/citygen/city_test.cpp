@@ -34,7 +34,7 @@ TEST(City, CommittedFilesAreWhatTheGeneratorWrites) {
         std::ostringstream have;
         have << in.rdbuf();
         EXPECT_TRUE(have.str() == bytes)
-            << "assets/" << path << " is out of date: run build/citygen from the repository root";
+            << "assets/" << path << " is out of date: run build/citygen";
     }
 }
 
