@@ -191,6 +191,17 @@ class Builder {
     void park(J& out, const Block& b);
     void car_park(J& out, const Block& b);
     void outer_pavements(J& out);
+    /// The widest road at `node` that leads out of the grid (0 when none does).
+    float leaving_width(std::size_t node) const {
+        float w = 0;
+        for (const Road& r : g_.roads()) {
+            if (r.from != node && r.to != node) continue;
+            const std::size_t other = r.from == node ? r.to : r.from;
+            const auto& id = g_.nodes()[other].id;
+            if (id.size() != 3 || id[0] != 'J') w = std::max(w, r.width);
+        }
+        return w;
+    }
     void street_furniture(J& trees, J& lights, J& stops);
     void highway(J& out);
     void traffic(J& out);
@@ -581,15 +592,21 @@ void Builder::outer_pavements(J& out) {
         const float hi0 = along_x ? std::max(a.x, b.x) : std::max(a.z, b.z);
         const float edge0 = along_x ? gx0 : gz0, edge1 = along_x ? gx1 : gz1;
         const float reach = r.width / 2 + (along_x ? kPavement : 0.0f);
-        const float lo = lo0 - (std::abs(lo0 - edge0) < 0.01f ? reach : 0.0f);
-        const float hi = hi0 + (std::abs(hi0 - edge1) < 0.01f ? reach : 0.0f);
+        float lo = lo0 - (std::abs(lo0 - edge0) < 0.01f ? reach : 0.0f);
+        float hi = hi0 + (std::abs(hi0 - edge1) < 0.01f ? reach : 0.0f);
+        // Where a road leaves the grid (the highway), the strip stops short to let it out.
+        const std::size_t lo_node = (along_x ? a.x : a.z) < (along_x ? b.x : b.z) ? r.from : r.to;
+        const std::size_t hi_node = lo_node == r.from ? r.to : r.from;
+        if (const float w = leaving_width(lo_node); w > 0) lo = lo0 + w / 2 + 2;
+        if (const float w = leaving_width(hi_node); w > 0) hi = hi0 - w / 2 - 2;
         const float mid = (lo + hi) / 2, len = hi - lo;
         const Vec3 c = along_x ? Vec3(mid, kKerb / 2, a.z + side * off)
                                : Vec3(a.x + side * off, kKerb / 2, mid);
         const Vec3 size = along_x ? Vec3(len, kKerb, kPavement) : Vec3(kPavement, kKerb, len);
-        strips["children"].push_back(
-            collide(shape("Strip" + std::to_string(++n), "cube", c, size, "#d6d3cc", "city_paving",
-                          {size.x / 3, size.z / 3})));
+        const std::string name = "Strip" + std::to_string(++n);
+        strips["children"].push_back(collide(
+            shape(name, "cube", c, size, "#d6d3cc", "city_paving", {size.x / 3, size.z / 3})));
+        solid("OuterPavements/" + name, {c.x, c.z}, {size.x / 2, size.z / 2});
     }
     out.push_back(std::move(strips));
 }

@@ -43,8 +43,8 @@ TEST(City, NothingSolidStandsOnACarriageway) {
     const City city = generate_city(g, Options{});
     ASSERT_GT(city.solids.size(), 100u);
     for (const Footprint& f : city.solids) {
-        // Sample the footprint's edge and middle: none may be nearer a road's centre line than
-        // half its width.
+        // Sample the footprint's corners, edges and middle: none may be nearer a road's centre
+        // line than half its width.
         for (float u : {-1.0f, 0.0f, 1.0f})
             for (float v : {-1.0f, 0.0f, 1.0f}) {
                 const Vec3 p(f.centre.x + u * f.half.x, 0, f.centre.y + v * f.half.y);
@@ -54,7 +54,8 @@ TEST(City, NothingSolidStandsOnACarriageway) {
                 // The toll booths stand in the plaza between its lanes, clear of the middle
                 // lane that the route runs along.
                 const bool booth = f.name.rfind("TollPlaza/", 0) == 0;
-                EXPECT_GT(dist, booth ? 2.4f : g.roads()[on->road].width / 2) << f.name;
+                // Kerbs may touch a carriageway's edge, never cross it.
+                EXPECT_GE(dist, booth ? 2.4f : g.roads()[on->road].width / 2 - 0.01f) << f.name;
             }
     }
 }
