@@ -78,7 +78,8 @@ std::unique_ptr<fb::render::OffscreenRenderer>& gl() {
     return r;
 }
 
-/// One 1280x720 frame of the main street, drawn and finished; the median and the draws.
+/// One 1280x720 frame of the main street in the gameplay scene, drawn and finished; the median
+/// and the draws.
 void BM_CityFrame(benchmark::State& state) {
     if (!gl()) {
         state.SkipWithError("no GL context");
@@ -87,7 +88,14 @@ void BM_CityFrame(benchmark::State& state) {
     Game game;
     game.engine.load_scene("Gamescene");
     game.engine.step(1.0 / 60);
-    if (auto* panel = game.engine.find("Canvas/Chosen")) panel->set_active(false);
+    for (const char* hide : {"Canvas", "CutScene_L1"})  // the street, not the screens over it
+        if (auto* o = game.engine.find(hide)) o->set_active(false);
+    // The driving camera, held on the main street (its camera waits for the briefing).
+    if (auto* camera = game.engine.find("DrivingCamera")) {
+        for (const auto& c : camera->components()) c->set_enabled(c->class_name() == "Camera");
+        camera->transform().set_position({3, 3.6f, -128});
+        camera->transform().set_euler_angles({5, 4, 0});
+    }
     gl()->draw_and_finish(game.engine, 1280, 720);  // uploads meshes, textures and batches
     std::vector<double> ms;
     double draws = 0;
