@@ -318,18 +318,13 @@ void Driver::act(float throttle, float brake, float steer) {
     }
     const Vec2 screen{static_cast<float>(engine_.device().screen_width),
                       static_cast<float>(engine_.device().screen_height)};
-    const ui::Layout layout = ui::Layout::compute(engine_, screen);
-
-    // Where a control of the screen is, for a finger.
+    // The controls shown on the screen now, and where one is for a finger.
+    const std::vector<vehicle::DriveControl*> shown = vehicle::live_controls(engine_);
     auto place_of = [&](auto pick) -> std::optional<Vec2> {
-        std::optional<Vec2> found;
-        engine_.visit_active([&](GameObject& o) {
-            if (found) return;
-            for (const auto& c : o.components())
-                if (pick(c.get()) && c->enabled())
-                    if (const ui::Rect* r = layout.rect_of(o)) found = r->center();
-        });
-        return found;
+        for (vehicle::DriveControl* c : shown)
+            if (pick(c))
+                if (const auto r = ui::rect_on_screen(c->game_object(), screen)) return r->center();
+        return std::nullopt;
     };
     auto button = [&](vehicle::DriveAction a, bool pedal) {
         return place_of([&](Component* c) {
@@ -388,9 +383,8 @@ void Driver::act(float throttle, float brake, float steer) {
     }
     if (mode == DriverMode::Tilt) {
         const vehicle::TiltSteering* tilt = nullptr;
-        engine_.visit_active([&](GameObject& o) {
-            if (!tilt) tilt = o.get_component<vehicle::TiltSteering>();
-        });
+        for (vehicle::DriveControl* c : shown)
+            if (!tilt) tilt = dynamic_cast<vehicle::TiltSteering*>(c);
         const float zone = tilt ? tilt->neutralZone : 4, full = tilt ? tilt->fullTiltAngle : 25;
         const float deg =
             std::abs(steer) < 0.02f ? 0 : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
@@ -400,10 +394,9 @@ void Driver::act(float throttle, float brake, float steer) {
     }
     // The wheel: one finger stays on its rim and moves round until the wheel shows the angle.
     vehicle::SteeringWheel* wheel = nullptr;
-    engine_.visit_active([&](GameObject& o) {
-        if (!wheel) wheel = o.get_component<vehicle::SteeringWheel>();
-    });
-    const ui::Rect* r = wheel ? layout.rect_of(wheel->game_object()) : nullptr;
+    for (vehicle::DriveControl* c : shown)
+        if (!wheel) wheel = dynamic_cast<vehicle::SteeringWheel*>(c);
+    const auto r = wheel ? ui::rect_on_screen(wheel->game_object(), screen) : std::nullopt;
     if (!r) return;
     const float radius = std::min(r->width, r->height) * 0.4f;
     auto rim = [&](float bearing) {
