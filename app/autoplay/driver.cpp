@@ -224,7 +224,7 @@ bool Driver::before_frame() {
     float steer = std::clamp(wheel / lock, -1.0f, 1.0f);
     const float left = std::hypot(to_goal.x, to_goal.z);
     const float want = std::min(target_speed(path_, s, settings_),
-                                std::sqrt(2 * settings_.braking * std::max(left - 1, 0.0f)) + 0.2f);
+                                std::sqrt(settings_.braking * std::max(left - 1.5f, 0.0f)) + 0.2f);
     Pedals p = speed_pedals(speed, want);
     if (left <= options_.arrive_radius) p = {0, 1};  // there: stop
 
