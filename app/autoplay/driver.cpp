@@ -260,7 +260,7 @@ bool Driver::before_frame() {
                 turn_forward_ = true;
                 phase_since_ = now;
             } else {
-                act(0, 0.6f, -turn_side_);  // held at a standstill, the brake backs up
+                act(0, 1, -turn_side_);  // held at a standstill, the brake backs up
                 return true;
             }
         }
