@@ -59,7 +59,7 @@ struct Driver::Hands {
     // The steering finger is the left button's in the touch mode, the wheel's in the wheel mode.
     bool steer_finger = false, right_finger = false, throttle_finger = false, brake_finger = false;
     Vec2 steer_at{0, 0}, right_at{0, 0}, throttle_at{0, 0}, brake_at{0, 0};
-    float wheel_bearing = 0;  // degrees, where its finger is on the wheel's rim
+    float wheel_bearing = 0;                      // degrees, where its finger is on the wheel's rim
     bool keys[4] = {false, false, false, false};  // up, down, left, right
 };
 
@@ -102,8 +102,7 @@ std::string Driver::begin() {
     // One bus out is the one the garage chose; among several, the option picks.
     const int chosen = options_.bus < 0 || buses.size() == 1 ? 0 : options_.bus;
     if (chosen >= static_cast<int>(buses.size()))
-        return "no bus " + std::to_string(chosen) + " (" + std::to_string(buses.size()) +
-               " out)";
+        return "no bus " + std::to_string(chosen) + " (" + std::to_string(buses.size()) + " out)";
     bus_ = buses[static_cast<std::size_t>(chosen)];
     // The others are parked out of the way, as the garage leaves only the chosen one out.
     for (std::size_t i = 0; i < buses.size(); ++i)
@@ -198,9 +197,9 @@ bool Driver::before_frame() {
     if (std::hypot(to_goal.x, to_goal.z) <= options_.arrive_radius && std::abs(speed) < 2.0f) {
         arrived_ = true;
         let_go();
-        event("arrived", json{{"distance", std::hypot(to_goal.x, to_goal.z)},
-                              {"placed", v->placed_count()}}
-                             .dump());
+        event("arrived",
+              json{{"distance", std::hypot(to_goal.x, to_goal.z)}, {"placed", v->placed_count()}}
+                  .dump());
         return false;
     }
     const double now = engine_.time() - started_;
@@ -293,8 +292,8 @@ bool Driver::blocked(Vec3 pos, Vec3 direction, float within) const {
     physics::RayFilter filter;
     filter.ignore = bus_ ? &bus_->game_object() : nullptr;
     const Vec3 from = pos + Vec3(0, 1.2f, 0);
-    const auto hit = physics::PhysicsWorld::of(engine_).raycast(from, from + direction * within,
-                                                                  filter);
+    const auto hit =
+        physics::PhysicsWorld::of(engine_).raycast(from, from + direction * within, filter);
     return hit.has_value();
 }
 
@@ -377,8 +376,8 @@ void Driver::act(float throttle, float brake, float steer) {
     if (mode == DriverMode::Touch) {
         finger(kSteerFinger, h.steer_finger, h.steer_at, button(vehicle::DriveAction::Left, false),
                turn_left);
-        finger(kRightFinger, h.right_finger, h.right_at,
-               button(vehicle::DriveAction::Right, false), turn_right);
+        finger(kRightFinger, h.right_finger, h.right_at, button(vehicle::DriveAction::Right, false),
+               turn_right);
         return;
     }
     if (mode == DriverMode::Tilt) {
@@ -386,8 +385,9 @@ void Driver::act(float throttle, float brake, float steer) {
         for (vehicle::DriveControl* c : shown)
             if (!tilt) tilt = dynamic_cast<vehicle::TiltSteering*>(c);
         const float zone = tilt ? tilt->neutralZone : 4, full = tilt ? tilt->fullTiltAngle : 25;
-        const float deg =
-            std::abs(steer) < 0.02f ? 0 : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
+        const float deg = std::abs(steer) < 0.02f
+                              ? 0
+                              : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
         const float a = deg * 3.14159265f / 180;
         engine_.device().acceleration = Vec3(std::sin(a), 0, -std::cos(a));
         return;

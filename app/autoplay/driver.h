@@ -34,8 +34,8 @@ struct DriverOptions {
     std::string destination;  ///< an object path, or "X,Z" in metres
     int bus = -1;             ///< which of the buses out to drive (-1: the first)
     DriverMode mode = DriverMode::Current;
-    double timeout = 600;        ///< seconds of game time
-    float arrive_radius = 3;     ///< metres from the destination
+    double timeout = 600;     ///< seconds of game time
+    float arrive_radius = 3;  ///< metres from the destination
 };
 
 class Driver {

@@ -31,8 +31,8 @@ void drive(benchmark::State& state, bool moving) {
     if (moving)
         for (auto* v : fb::vehicle::live_vehicles(s.engine)) v->drive(0.6f, 0, 0.5f);
     for (auto _ : state) s.engine.step(kFrame);
-    state.counters["game_s_per_real_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+    state.counters["game_s_per_real_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
 }
 
 void BM_ThreeBusesDriving(benchmark::State& state) {
@@ -48,8 +48,8 @@ void BM_CityBusDriving(benchmark::State& state) {
     for (std::size_t i = 1; i < buses.size(); ++i) buses[i]->game_object().set_active(false);
     buses[0]->drive(0.4f, 0, 0.3f);
     for (auto _ : state) s.engine.step(kFrame);
-    state.counters["game_s_per_real_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+    state.counters["game_s_per_real_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThreeBusesDriving);
 BENCHMARK(BM_CityBusDriving);

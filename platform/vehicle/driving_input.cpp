@@ -82,7 +82,7 @@ std::optional<ui::Rect> DriveControl::screen_rect() const {
     // bus itself in a city of thousands of objects.
     Engine& e = engine();
     return ui::rect_on_screen(game_object(), {static_cast<float>(e.device().screen_width),
-                                               static_cast<float>(e.device().screen_height)});
+                                              static_cast<float>(e.device().screen_height)});
 }
 
 int DriveControl::finger_beginning_here() const {

@@ -116,8 +116,8 @@ TEST_F(WheeledBodyTest, FollowsItsBodyOutOfTheWorldAndBackAndOutlivesIt) {
 TEST_F(WheeledBodyTest, StandsOnAFloorAKilometreWide) {
     for (const float across : {200.0f, 1000.0f}) {
         SCOPED_TRACE(across);
-        GameObject& floor = object("Floor" + std::to_string(static_cast<int>(across)),
-                                   {across / 4, -0.5f, 0});
+        GameObject& floor =
+            object("Floor" + std::to_string(static_cast<int>(across)), {across / 4, -0.5f, 0});
         box(floor, {across, 1, across});
         WheeledBody& w = car({0, 1.2f, 0});
         run(2.0);
@@ -132,4 +132,3 @@ TEST_F(WheeledBodyTest, StandsOnAFloorAKilometreWide) {
 
 }  // namespace
 }  // namespace fb::physics::test
-
