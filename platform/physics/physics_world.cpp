@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::size_t kKeptContacts = 4000;
 constexpr float kPlacedDistance = 1e-4f;  // a pose this far from the last written was set
-constexpr float kLargeBox = 100.0f;  // half-extent (m) above which scenery boxes are meshes
+constexpr float kLargeBox = 100.0f;       // half-extent (m) above which scenery boxes are meshes
 
 /// Ignored pairs are checked per collider, inside compounds too: Bullet asks before it
 /// collides two child shapes, and each shape knows its collider record.
@@ -424,9 +424,10 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
         case P::Pending:
             break;
         case P::BodyChild:
+            // Rebuilt at once, in the world or not: the compound must not keep the shape freed
+            // below.
             std::erase(r.body->children, &r);
-            r.body->shape_dirty = true;
-            if (r.body->in_world) rebuild_body_shape(*r.body);
+            rebuild_body_shape(*r.body);
             break;
         case P::BodyTrigger:
             std::erase(r.body->triggers, &r);
@@ -472,7 +473,7 @@ void PhysicsWorld::Impl::rebuild_body_shape(BodyRec& b) {
     if (b.children.empty()) b.shape->addChildShape(btTransform::getIdentity(), b.placeholder.get());
     b.shape->recalculateLocalAabb();
     b.shape_dirty = false;
-    if (!b.kinematic) {
+    if (!b.kinematic && b.mass > 0) {
         btVector3 inertia(0, 0, 0);
         b.shape->calculateLocalInertia(b.mass, inertia);
         b.body->setMassProps(b.mass, inertia);
@@ -696,6 +697,14 @@ void PhysicsWorld::step(double dt) {
         if (!b.kinematic) {
             // The game's drag: v / (1 + drag·dt) for any drag >= 0 (Bullet's damping stops at 1).
             const float d = b.rigidbody->drag, a = b.rigidbody->angularDrag;
+            if (!(d >= 0 && a >= 0) || std::isinf(d) || std::isinf(a)) {
+                if (!b.drag_reported)
+                    engine_.log().error("Rigidbody on \"" + b.object->path() + "\": drag " +
+                                        std::to_string(d) + " and angular drag " +
+                                        std::to_string(a) +
+                                        " must be numbers >= 0; a bad one is taken as 0");
+                b.drag_reported = true;
+            }
             if (d > 0 && std::isfinite(d))
                 b.body->setLinearVelocity(b.body->getLinearVelocity() / btScalar(1 + d * dt));
             if (a > 0 && std::isfinite(a))

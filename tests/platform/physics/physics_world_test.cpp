@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Drag,
                                            DragCase{"Huge", 1000}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(PhysicsTest, ANegativeOrEndlessDragIsReportedOnceAndTakenAsNone) {
+    GameObject& o = object("Bus", {0, 10, 0});
+    Rigidbody& rb = body(o);
+    rb.useGravity = false;
+    rb.drag = -2;
+    sphere(o, 0.5f);
+    frames(1);
+    rb.set_velocity({10, 0, 0});
+    run(1.0);
+    EXPECT_NEAR(rb.velocity().x, 10.0f, 1e-4f);
+    EXPECT_THAT(errors(), ElementsAre(HasSubstr("Rigidbody on \"Bus\": drag -2")));
+}
+
 TEST_F(PhysicsTest, DragFiveAndTenAreDifferentBrakes) {
     float left[2];
     for (int i = 0; i < 2; ++i) {
