@@ -512,7 +512,8 @@ void PhysicsWorld::Impl::enter_world(BodyRec& b) {
         r->own->setWorldTransform(b.body->getWorldTransform() * r->offset);
         world->addRigidBody(r->own.get(), kTrigger, kDynamic | kKinematic);
     }
-    for (VehicleRec* v : b.vehicles) v->enter_world(*world);
+    if (!b.kinematic)
+        for (VehicleRec* v : b.vehicles) v->enter_world(*world);
 }
 
 void PhysicsWorld::Impl::leave_world(BodyRec& b) {
@@ -603,6 +604,13 @@ void PhysicsWorld::Impl::apply_settings(BodyRec& b, double) {
         body.forceActivationState(b.kinematic || !b.vehicles.empty() ? DISABLE_DEACTIVATION
                                                                      : ACTIVE_TAG);
         b.gravity = !rb.useGravity;  // addRigidBody set the world's gravity again
+        // A held vehicle rests: its wheels would divide by the chassis's zero inverse mass.
+        for (VehicleRec* v : b.vehicles) {
+            if (b.kinematic)
+                v->leave_world(*world);
+            else if (b.in_world)
+                v->enter_world(*world);
+        }
     }
     if (!b.kinematic) {
         const float mass = checked_mass();
