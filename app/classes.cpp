@@ -3,6 +3,7 @@
 #include "app/demo/lifecycle_probe.h"
 #include "app/demo/physics_probe.h"
 #include "behaviours/register.h"
+#include "level/register.h"
 #include "menus/register.h"
 #include "platform/cameras/register.h"
 #include "platform/media/register.h"
@@ -22,6 +23,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    register_level_classes();
     demo::register_physics_demo_classes();
     vehicle::register_vehicle_classes();
     minimap::register_minimap_classes();
