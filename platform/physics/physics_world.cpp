@@ -983,7 +983,12 @@ int PhysicsWorld::placed_count(const Rigidbody& rb) const {
 Vec3 PhysicsWorld::body_velocity(const Rigidbody& rb) const {
     auto it = impl_->bodies.find(&rb);
     if (it == impl_->bodies.end() || !it->second->in_world) return {0, 0, 0};
-    return fb_vec(it->second->body->getLinearVelocity());
+    const BodyRec& b = *it->second;
+    // Placed since the last step: it is at rest there already, though the step has not run.
+    if (!b.kinematic && moved(b.object->transform().position(), b.object->transform().rotation(),
+                              b.last_position, b.last_rotation))
+        return {0, 0, 0};
+    return fb_vec(b.body->getLinearVelocity());
 }
 
 void PhysicsWorld::set_body_velocity(Rigidbody& rb, Vec3 v) {

@@ -420,6 +420,7 @@ TEST_F(PhysicsTest, PlacingABodyMovesItThereAtRest) {
     const Quat turned = quat_from_euler({0, 90, 0});
     o.transform().set_position({30, 0.5f, 40});
     o.transform().set_rotation(turned);
+    EXPECT_EQ(rb.velocity(), Vec3(0, 0, 0));  // at rest at once, before the next step
     frames(1);
     EXPECT_NEAR(glm::length(o.transform().position() - Vec3(30, 0.5f, 40)), 0.0f, 0.01f);
     EXPECT_NEAR(std::abs(glm::dot(o.transform().rotation(), turned)), 1.0f, 1e-4f);
