@@ -532,11 +532,16 @@ void PhysicsWorld::Impl::leave_world(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::flush() {
-    // Bodies first, so their colliders find them.
+    // Bodies first, so their colliders find them; in the order they were made, never in the
+    // hash map's (addresses differ from run to run, and the solver's result with the order).
+    std::vector<BodyRec*> entering;
     for (auto& [rb, b] : bodies)
         if (b->wanted && !b->in_world && rb->is_active_and_enabled() &&
             !b->object->destroy_pending())
-            enter_world(*b);
+            entering.push_back(b.get());
+    std::sort(entering.begin(), entering.end(),
+              [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    for (BodyRec* b : entering) enter_world(*b);
     if (pending.empty()) return;
     auto batch = std::move(pending);
     pending.clear();
