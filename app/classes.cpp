@@ -1,5 +1,6 @@
 #include "app/classes.h"
 
+#include "ads/register.h"
 #include "app/demo/lifecycle_probe.h"
 #include "app/demo/physics_probe.h"
 #include "behaviours/register.h"
@@ -29,6 +30,7 @@ void register_all_classes() {
     minimap::register_minimap_classes();
     pathfollow::register_pathfollow_classes();
     cameras::register_camera_classes();
+    register_ads_classes();
 }
 
 }  // namespace fb

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,8 +19,10 @@
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
 #include "app/console_level.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -51,6 +54,7 @@ struct Options {
     bool autoplay = false;
     std::string drive_to;
     int level = -1;
+    bool watch = false;
     int bus = -1;
     std::string mode;
     double timeout = 600;
@@ -83,6 +87,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
     fb::add_level_commands(console);
+    fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -100,10 +105,12 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     return code;
 }
 
-int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options) {
+int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options,
+                 [[maybe_unused]] std::function<bool()> before_frame = {}) {
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
+    window.before_frame = std::move(before_frame);
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
@@ -138,6 +145,8 @@ int main(int argc, char** argv) {
     cli.add_option("--level", options.level,
                    "With --autoplay: play this level (0 to 9) to its end as a player would")
         ->check(CLI::Range(0, 9));
+    cli.add_flag("--watch", options.watch,
+                 "With --autoplay --level: play in the window, so a person can watch");
     cli.add_option("--drive-to", options.drive_to,
                    "Where the driver takes the bus: an object path or X,Z (metres)");
     cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 86400.0));
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
-    if (options.autoplay) options.headless = true;
+    if (options.autoplay && !options.watch) options.headless = true;
     if (options.autoplay && options.level >= 0 && !options.drive_to.empty()) {
         std::cerr << "farebox: --autoplay takes --level or --drive-to, not both\n";
         return 2;
@@ -169,6 +178,7 @@ int main(int argc, char** argv) {
     fb::SavedGame saved = fb::open_saved_game(options.data_dir);
     fb::Engine engine;
     engine.set_store(saved.store.get());
+    engine.set_data_dir(options.data_dir.string());
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
@@ -187,6 +197,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = load_first_scene(engine, options.scene);
 
     if (options.autoplay && options.level >= 0) {
@@ -195,6 +207,12 @@ int main(int argc, char** argv) {
         mission.level = options.level;
         mission.mode = *fb::autoplay::driver_mode_named(options.mode);
         mission.timeout = options.timeout;
+        if (options.watch) {
+            fb::autoplay::MissionPlayer player(engine, *saved.store, mission, std::cout);
+            if (!player.begin()) return player.exit_code();
+            const int code = run_windowed(engine, options, [&] { return player.before_frame(); });
+            return code == 0 ? player.exit_code() : code;
+        }
         return fb::autoplay::play_mission(
             engine, *saved.store, mission, [&] { engine.step(fb::Console::kFrameSeconds); },
             std::cout);
