@@ -224,6 +224,7 @@ bool Driver::before_frame() {
                                 std::sqrt(2 * settings_.braking * left) + 0.3f);
     Pedals p = speed_pedals(speed, want);
     if (left <= options_.arrive_radius) p = {0, 1};  // there: stop
+    if (options_.no_throttle) p.throttle = 0;
 
     // Stuck against something: back up a little, steering the other way, then try again.
     if (backing_until_ > now) {

@@ -36,6 +36,8 @@ struct DriverOptions {
     DriverMode mode = DriverMode::Current;
     double timeout = 600;        ///< seconds of game time
     float arrive_radius = 3;     ///< metres from the destination
+    /// Keeps off the accelerator all the way (it still steers): a bus that should get nowhere.
+    bool no_throttle = false;
 };
 
 class Driver {

@@ -21,6 +21,7 @@ struct MissionOptions {
     int level = 0;
     DriverMode mode = DriverMode::Current;
     double timeout = 900;  ///< seconds of game time for the whole level
+    bool no_throttle = false;  ///< the driver never presses the accelerator
 };
 
 /// Loads the level and plays it, running frames with `run_frame`. Returns 0 when the
