@@ -23,6 +23,9 @@ using vehicle::MobileInputMode;
 constexpr int kSteerFinger = 41, kThrottleFinger = 42, kBrakeFinger = 43, kRightFinger = 44;
 // Stuck: wanting to go but standing this long; then it backs up for a while.
 constexpr double kStuckAfter = 2.5, kBackUpFor = 3.0;
+// How often the driver looks again where the controls are on the screen (seconds of real time):
+// they stay put while shown, and finding them walks the whole scene and its layout.
+constexpr double kLookAgainAfter = 0.25;
 
 // A digital input held for a share of the frames: `duty` in [0, 1].
 struct Pulse {
@@ -60,6 +63,15 @@ struct Driver::Hands {
     Vec2 steer_at{0, 0}, right_at{0, 0}, throttle_at{0, 0}, brake_at{0, 0};
     float wheel_bearing = 0;  // degrees, where its finger is on the wheel's rim
     bool keys[4] = {false, false, false, false};  // up, down, left, right
+    // Where the controls were when last looked for.
+    struct Places {
+        DriverMode mode = DriverMode::Current;
+        double seen_at = -1;  // real time
+        std::optional<Vec2> throttle, brake, left, right;
+        std::optional<ui::Rect> wheel;
+        Weak<vehicle::SteeringWheel> wheel_widget;
+        Weak<vehicle::TiltSteering> tilt;
+    } places;
 };
 
 Driver::Driver(Engine& engine, DriverOptions options)
@@ -255,27 +267,6 @@ void Driver::act(float throttle, float brake, float steer) {
     const bool stop = h.brake.next(brake);
     const bool turn_left = h.left.next(steer < 0 ? -steer : 0);
     const bool turn_right = h.right.next(steer > 0 ? steer : 0);
-    const Vec2 screen{static_cast<float>(engine_.device().screen_width),
-                      static_cast<float>(engine_.device().screen_height)};
-    const ui::Layout layout = ui::Layout::compute(engine_, screen);
-
-    // Where a control of the screen is, for a finger.
-    auto place_of = [&](auto pick) -> std::optional<Vec2> {
-        std::optional<Vec2> found;
-        engine_.visit_active([&](GameObject& o) {
-            if (found) return;
-            for (const auto& c : o.components())
-                if (pick(c.get()) && c->enabled())
-                    if (const ui::Rect* r = layout.rect_of(o)) found = r->center();
-        });
-        return found;
-    };
-    auto button = [&](vehicle::DriveAction a, bool pedal) {
-        return place_of([&](Component* c) {
-            auto* b = dynamic_cast<vehicle::DriveButton*>(c);
-            return b && b->action == a && (dynamic_cast<vehicle::Pedal*>(c) != nullptr) == pedal;
-        });
-    };
     auto finger = [&](int id, bool& down, Vec2& at, std::optional<Vec2> where, bool want) {
         if (down && (!want || !where)) {
             in.finger_up(id, at);
@@ -306,6 +297,51 @@ void Driver::act(float throttle, float brake, float steer) {
                 break;
         }
     }
+    Hands::Places& seen = h.places;
+    const double now = engine_.real_time();
+    if (mode != DriverMode::Keyboard &&
+        (seen.mode != mode || seen.seen_at < 0 || now - seen.seen_at >= kLookAgainAfter ||
+         now < seen.seen_at)) {
+        seen = Hands::Places{};
+        seen.mode = mode;
+        seen.seen_at = now;
+        const Vec2 screen{static_cast<float>(engine_.device().screen_width),
+                          static_cast<float>(engine_.device().screen_height)};
+        const ui::Layout layout = ui::Layout::compute(engine_, screen);
+
+        // Where a control of the screen is, for a finger.
+        auto place_of = [&](auto pick) -> std::optional<Vec2> {
+            std::optional<Vec2> found;
+            engine_.visit_active([&](GameObject& o) {
+                if (found) return;
+                for (const auto& c : o.components())
+                    if (pick(c.get()) && c->enabled())
+                        if (const ui::Rect* r = layout.rect_of(o)) found = r->center();
+            });
+            return found;
+        };
+        auto button = [&](vehicle::DriveAction a, bool pedal) {
+            return place_of([&](Component* c) {
+                auto* b = dynamic_cast<vehicle::DriveButton*>(c);
+                return b && b->action == a && (dynamic_cast<vehicle::Pedal*>(c) != nullptr) == pedal;
+            });
+        };
+        const bool pedals = mode != DriverMode::Touch;
+        seen.throttle = button(vehicle::DriveAction::Accelerate, pedals);
+        seen.brake = button(vehicle::DriveAction::Brake, pedals);
+        if (mode == DriverMode::Touch) {
+            seen.left = button(vehicle::DriveAction::Left, false);
+            seen.right = button(vehicle::DriveAction::Right, false);
+        }
+        engine_.visit_active([&](GameObject& o) {
+            if (!seen.wheel_widget)
+                if (auto* w = o.get_component<vehicle::SteeringWheel>()) seen.wheel_widget = w;
+            if (!seen.tilt)
+                if (auto* t = o.get_component<vehicle::TiltSteering>()) seen.tilt = t;
+        });
+        if (vehicle::SteeringWheel* w = seen.wheel_widget.get())
+            if (const ui::Rect* r = layout.rect_of(w->game_object())) seen.wheel = *r;
+    }
     if (mode == DriverMode::Keyboard) {
         key(0, Key::Up, go);
         key(1, Key::Down, stop);
@@ -313,23 +349,15 @@ void Driver::act(float throttle, float brake, float steer) {
         key(3, Key::Right, turn_right);
         return;
     }
-    const bool pedals = mode != DriverMode::Touch;
-    finger(kThrottleFinger, h.throttle_finger, h.throttle_at,
-           button(vehicle::DriveAction::Accelerate, pedals), go);
-    finger(kBrakeFinger, h.brake_finger, h.brake_at, button(vehicle::DriveAction::Brake, pedals),
-           stop);
+    finger(kThrottleFinger, h.throttle_finger, h.throttle_at, seen.throttle, go);
+    finger(kBrakeFinger, h.brake_finger, h.brake_at, seen.brake, stop);
     if (mode == DriverMode::Touch) {
-        finger(kSteerFinger, h.steer_finger, h.steer_at, button(vehicle::DriveAction::Left, false),
-               turn_left);
-        finger(kRightFinger, h.right_finger, h.right_at,
-               button(vehicle::DriveAction::Right, false), turn_right);
+        finger(kSteerFinger, h.steer_finger, h.steer_at, seen.left, turn_left);
+        finger(kRightFinger, h.right_finger, h.right_at, seen.right, turn_right);
         return;
     }
     if (mode == DriverMode::Tilt) {
-        const vehicle::TiltSteering* tilt = nullptr;
-        engine_.visit_active([&](GameObject& o) {
-            if (!tilt) tilt = o.get_component<vehicle::TiltSteering>();
-        });
+        const vehicle::TiltSteering* tilt = seen.tilt.get();
         const float zone = tilt ? tilt->neutralZone : 4, full = tilt ? tilt->fullTiltAngle : 25;
         const float deg =
             std::abs(steer) < 0.02f ? 0 : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
@@ -338,11 +366,8 @@ void Driver::act(float throttle, float brake, float steer) {
         return;
     }
     // The wheel: one finger stays on its rim and moves round until the wheel shows the angle.
-    vehicle::SteeringWheel* wheel = nullptr;
-    engine_.visit_active([&](GameObject& o) {
-        if (!wheel) wheel = o.get_component<vehicle::SteeringWheel>();
-    });
-    const ui::Rect* r = wheel ? layout.rect_of(wheel->game_object()) : nullptr;
+    vehicle::SteeringWheel* wheel = seen.wheel_widget.get();
+    const ui::Rect* r = wheel && seen.wheel ? &*seen.wheel : nullptr;
     if (!r) return;
     const float radius = std::min(r->width, r->height) * 0.4f;
     auto rim = [&](float bearing) {

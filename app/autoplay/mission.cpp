@@ -145,9 +145,11 @@ class Mission {
         return json::array({p.x, p.y, p.z});
     }
 
+    // The bus that is out: looked for once (a walk over the whole scene), then held weakly.
     vehicle::VehicleController* bus() {
         if (driver_ && driver_->bus()) return driver_->bus();
-        return engine_.find_object_of_type<vehicle::VehicleController>();
+        if (!bus_.get()) bus_ = engine_.find_object_of_type<vehicle::VehicleController>();
+        return bus_.get();
     }
 
     // Drives while the controls are shown and the route leads somewhere; stands at a toll.
@@ -191,6 +193,7 @@ class Mission {
     MissionOptions options_;
     std::ostream& out_;
     std::unique_ptr<Driver> driver_;
+    Weak<vehicle::VehicleController> bus_;
     std::string target_, arrived_at_, bus_path_;
     bool panel_state_[std::size(kPanels)] = {};
     std::uint64_t next_contact_ = 0;
