@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ struct Options {
     bool autoplay = false;
     std::string drive_to;
     int level = -1;
+    bool watch = false;
     int bus = -1;
     std::string mode;
     double timeout = 600;
@@ -105,10 +107,12 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     return code;
 }
 
-int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options) {
+int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options,
+                 [[maybe_unused]] std::function<bool()> before_frame = {}) {
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
+    window.before_frame = std::move(before_frame);
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
@@ -143,6 +147,8 @@ int main(int argc, char** argv) {
     cli.add_option("--level", options.level,
                    "With --autoplay: play this level (0 to 9) to its end as a player would")
         ->check(CLI::Range(0, 9));
+    cli.add_flag("--watch", options.watch,
+                 "With --autoplay --level: play in the window, so a person can watch");
     cli.add_option("--drive-to", options.drive_to,
                    "Where the driver takes the bus: an object path or X,Z (metres)");
     cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
                  "With --autoplay: the driver never presses the accelerator (nothing is reached)");
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
-    if (options.autoplay) options.headless = true;
+    if (options.autoplay && !options.watch) options.headless = true;
     if (options.autoplay && options.level >= 0 && !options.drive_to.empty()) {
         std::cerr << "farebox: --autoplay takes --level or --drive-to, not both\n";
         return 2;
@@ -211,6 +217,12 @@ int main(int argc, char** argv) {
         mission.mode = *fb::autoplay::driver_mode_named(options.mode);
         mission.timeout = options.timeout;
         mission.no_throttle = options.no_throttle;
+        if (options.watch) {
+            fb::autoplay::MissionPlayer player(engine, *saved.store, mission, std::cout);
+            if (!player.begin()) return player.exit_code();
+            const int code = run_windowed(engine, options, [&] { return player.before_frame(); });
+            return code == 0 ? player.exit_code() : code;
+        }
         return fb::autoplay::play_mission(
             engine, *saved.store, mission, [&] { engine.step(fb::Console::kFrameSeconds); },
             std::cout);
