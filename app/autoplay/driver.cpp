@@ -25,7 +25,7 @@ constexpr int kSteerFinger = 41, kThrottleFinger = 42, kBrakeFinger = 43, kRight
 constexpr double kStuckAfter = 2.5, kBackUpFor = 3.0;
 // How often the driver looks again where the controls are on the screen (seconds of real time):
 // they stay put while shown, and finding them walks the whole scene and its layout.
-constexpr double kLookAgainAfter = 0.25;
+constexpr double kLookAgainAfter = 1.0;
 
 // A digital input held for a share of the frames: `duty` in [0, 1].
 struct Pulse {
