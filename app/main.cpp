@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     cli.add_option("--timeout", options.timeout, "Seconds of game time before the driver gives up")
         ->check(CLI::Range(1.0, 86400.0));
     cli.add_flag("--no-throttle", options.no_throttle,
-                 "With --autoplay: the driver never presses the accelerator (nothing is reached)");
+                 "With --autoplay: the driver keeps off the pedals (it steers; nothing is reached)");
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
     if (options.autoplay && !options.watch) options.headless = true;

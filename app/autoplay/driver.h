@@ -34,9 +34,10 @@ struct DriverOptions {
     std::string destination;  ///< an object path, or "X,Z" in metres
     int bus = -1;             ///< which of the buses out to drive (-1: the first)
     DriverMode mode = DriverMode::Current;
-    double timeout = 600;        ///< seconds of game time
-    float arrive_radius = 3;     ///< metres from the destination
-    /// Keeps off the accelerator all the way (it still steers): a bus that should get nowhere.
+    double timeout = 600;     ///< seconds of game time
+    float arrive_radius = 3;  ///< metres from the destination
+    /// Keeps its feet off the pedals all the way (it still steers; the brake would back the bus
+    /// up from a standstill): a bus that should get nowhere.
     bool no_throttle = false;
 };
 
@@ -63,6 +64,8 @@ class Driver {
     void let_go();
     void refresh_route();
     Vec3 destination_point() const;
+    /// Something solid lies within `within` metres along `direction` from the bus.
+    bool blocked(Vec3 pos, Vec3 direction, float within) const;
 
     Engine& engine_;
     DriverOptions options_;
@@ -76,6 +79,10 @@ class Driver {
     double started_ = 0;
     double stuck_since_ = -1, backing_until_ = -1;
     float last_steer_ = 0;
+    bool on_roads_ = false;  // following the minimap's route over the road graph
+    bool turning_ = false, turn_forward_ = true;
+    float turn_side_ = 1;
+    double phase_since_ = 0;
     bool arrived_ = false, timed_out_ = false, began_ = false;
     std::vector<std::string> events_;
     std::unique_ptr<Hands> hands_;
