@@ -1,6 +1,7 @@
 // Each of the ten levels played headless by the mission autopilot from a fresh saved game, as
 // `farebox --autoplay --level N` plays it (1/60 s frames, the driver on the touch buttons),
-// scene load included. The counter `x_real_time` is game seconds per wall second; a level must
+// scene load included. The counter `x_real_time` is game seconds per wall second, scene load
+// included; `x_after_load` leaves the load out (from the level's first frame on). A level must
 // run at least 1000 times faster than real time for the level tests to stay quick.
 //
 //   ./level_bench
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "app/autoplay/mission.h"
@@ -25,7 +27,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
     if (!std::filesystem::exists(assets / "scenes" / "Gamescene.json"))
         return state.SkipWithError("no Gamescene.json");
     fb::register_all_classes();
-    double game_seconds = 0, wall_seconds = 0;
+    double game_seconds = 0, wall_seconds = 0, playing_seconds = 0;
     int code = 0;
     for (auto _ : state) {
         fb::MemoryStore store;
@@ -35,16 +37,26 @@ void BM_AutopilotLevel(benchmark::State& state) {
         std::ostringstream events;
         fb::autoplay::MissionOptions options;
         options.level = level;
-        const auto start = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        std::optional<Clock::time_point> first_frame;
         code = fb::autoplay::play_mission(
-            engine, store, options, [&] { engine.step(1.0 / 60); }, events);
-        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            engine, store, options,
+            [&] {
+                if (!first_frame) first_frame = Clock::now();
+                engine.step(1.0 / 60);
+            },
+            events);
+        const auto end = Clock::now();
+        wall_seconds += std::chrono::duration<double>(end - start).count();
+        playing_seconds += std::chrono::duration<double>(end - first_frame.value_or(start)).count();
         game_seconds += engine.time();
     }
     if (code != 0) return state.SkipWithError("the level was not completed");
     state.counters["game_s"] =
         benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
     state.counters["x_real_time"] = game_seconds / wall_seconds;
+    state.counters["x_after_load"] = game_seconds / playing_seconds;
 }
 BENCHMARK(BM_AutopilotLevel)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
