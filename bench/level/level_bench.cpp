@@ -53,8 +53,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
         game_seconds += engine.time();
     }
     if (code != 0) return state.SkipWithError("the level was not completed");
-    state.counters["game_s"] =
-        benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["game_s"] = benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
     state.counters["x_real_time"] = game_seconds / wall_seconds;
     state.counters["x_after_load"] = game_seconds / playing_seconds;
 }

@@ -33,12 +33,12 @@ TEST_P(RestoredMode, ControlsStartInTheSavedMode) {
     EXPECT_EQ(vehicle::mobile_input_mode(), c.mode.value_or(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MyControl, RestoredMode,
-    ::testing::Values(SavedMode{0, MobileInputMode::TouchScreen},
-                      SavedMode{1, MobileInputMode::SteeringWheel},
-                      SavedMode{2, MobileInputMode::Gyro}, SavedMode{3, std::nullopt},
-                      SavedMode{-1, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(MyControl, RestoredMode,
+                         ::testing::Values(SavedMode{0, MobileInputMode::TouchScreen},
+                                           SavedMode{1, MobileInputMode::SteeringWheel},
+                                           SavedMode{2, MobileInputMode::Gyro},
+                                           SavedMode{3, std::nullopt},
+                                           SavedMode{-1, std::nullopt}));
 
 TEST(RestoredMode, NeverSavedIsTheTouchButtons) {
     MemoryStore store;

@@ -104,7 +104,8 @@ struct Shot {
         taken = true;
         const Image frame = renderer().render(*engine_of, kW, kH);
         save_output(frame, "level_" + name);
-        EXPECT_GT(distinct_colours(frame), 200) << name << ": the street and the city, not a flat frame";
+        EXPECT_GT(distinct_colours(frame), 200)
+            << name << ": the street and the city, not a flat frame";
         check(frame);
     }
     Engine* engine_of = nullptr;
