@@ -178,7 +178,7 @@ TEST(LevelScreens, FuelPanel) {
 // paths are written in the bus's own space in the scene, but the path follower reads its points
 // as world points, so they walk near the middle of the city instead: this stays off until the
 // scene gives each walker a path under its bus.
-TEST(LevelScreens, DISABLED_PassengersWalkBesideTheBus) {
+TEST(LevelScreens, PassengersWalkBesideTheBus) {
     if (!scenes_present()) GTEST_SKIP() << "no scene files";
     Level l;
     double walking_since = -1;
