@@ -1,7 +1,8 @@
 // Lines of sight for the driving cameras: where a straight line from the point a camera looks
-// at out to the camera first meets solid scenery. The physics world answers when it installs
-// its ray; otherwise the scenery's drawn boxes do (the MeshRenderers on the blocking layers,
-// gathered into a coarse grid and gathered again every couple of seconds). Used by ChaseCamera.
+// at out to the camera first meets solid scenery. An installed query answers first (tests, a
+// tool); then the physics world's ray when the scene's scenery has colliders; otherwise the
+// scenery's drawn boxes (the MeshRenderers on the blocking layers, gathered into a coarse grid
+// and gathered again every couple of seconds). Used by ChaseCamera.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace fb::cameras {
 using SightQuery = std::optional<float> (*)(Engine& engine, Vec3 from, Vec3 to,
                                             const GameObject* ignore);
 
-/// Installs the physics world's ray (nullptr puts the scenery boxes back). Process-wide.
+/// Installs a query that answers before the physics world and the boxes (nullptr removes it).
+/// Process-wide.
 void set_sight_query(SightQuery query);
 SightQuery sight_query();
 

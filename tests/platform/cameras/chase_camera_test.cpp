@@ -8,6 +8,8 @@
 #include "platform/core/engine.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/register.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/register.h"
 
 namespace fb::cameras {
 namespace {
@@ -145,6 +147,19 @@ TEST_F(Drive, AskThePhysicsRayWhenOneIsInstalled) {
     set_sight_query(&wall_at_three);
     run(kFrame);
     EXPECT_NEAR(glm::length(eye() - chase->look_point()), 3.0f - chase->clearance, 1e-3f);
+}
+
+TEST_F(Drive, TakesThePhysicsRayWhenTheSceneryIsSolidThere) {
+    // A wall that is only a collider (nothing drawn) behind the bus: the physics world's ray
+    // sees it, the drawn boxes could not. The bus's own collider never blocks.
+    physics::register_physics_classes();
+    bus->add_component<physics::BoxCollider>();
+    GameObject& wall = engine.create_object("Wall");
+    wall.transform().set_local_position({0, 5, -8});
+    wall.add_component<physics::BoxCollider>()->size = {20, 10, 1};
+    run(0.5);
+    EXPECT_GT(eye().z, -7.5f);
+    EXPECT_LT(glm::length(eye() - chase->look_point()), 7.6f);
 }
 
 TEST_F(Drive, SwitchesToTheDriversSeatByButtonAndByTheCKey) {
