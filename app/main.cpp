@@ -20,6 +20,7 @@
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/data_dir.h"
 #ifdef FAREBOX_HAS_WINDOW
+#include "app/console_screenshot.h"
 #include "platform/render/window.h"
 #endif
 
@@ -68,6 +69,9 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
                  bool started) {
     fb::Console console(engine, store);
     fb::add_route_commands(console);
+#ifdef FAREBOX_HAS_WINDOW
+    fb::add_screenshot_commands(console, options.data_dir);
+#endif
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
