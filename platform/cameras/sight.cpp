@@ -57,9 +57,10 @@ SightQuery sight_query() {
 void SceneryBoxes::refresh_if_due(Engine& engine, int layer_mask, const GameObject* ignore,
                                   const GameObject* self, double refresh_seconds) {
     if (gathered_at_ >= 0 && engine.time() - gathered_at_ < refresh_seconds &&
-        engine.time() >= gathered_at_)
+        engine.time() >= gathered_at_ && ignore == ignored_)
         return;
     gathered_at_ = engine.time();
+    ignored_ = ignore;
     boxes_.clear();
     cells_.clear();
     engine.visit_active([&](GameObject& o) {

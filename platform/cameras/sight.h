@@ -33,7 +33,8 @@ SightQuery sight_query();
 class SceneryBoxes {
   public:
     /// Gathers the boxes again when `refresh_seconds` of game time have passed since the last
-    /// time (or on first use), leaving out everything below `ignore` and below `self`.
+    /// time, on first use, or when the followed object changed, leaving out everything below
+    /// `ignore` and below `self`.
     void refresh_if_due(Engine& engine, int layer_mask, const GameObject* ignore,
                         const GameObject* self, double refresh_seconds = 2.0);
     /// Nearest hit along from→to, as a distance from `from`.
@@ -49,6 +50,7 @@ class SceneryBoxes {
     // Box indices by grid cell (x, z), sorted by cell key for a binary search.
     std::vector<std::pair<std::int64_t, std::uint32_t>> cells_;
     double gathered_at_ = -1;
+    const GameObject* ignored_ = nullptr;  // the followed object the boxes leave out
 };
 
 }  // namespace fb::cameras

@@ -139,6 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WallCase{"low_kerb_under_the_view", {0, 0.1f, -8}, {20, 0.2f, 1}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Drive, ANewTargetIsNeverInItsOwnWay) {
+    // Following one bus, then a second one parked where the first camera place would be.
+    run(0.5);
+    GameObject& other = engine.create_object("Other Bus");
+    other.transform().set_local_position({40, 0, 0});
+    other.transform().set_local_scale({2.5f, 3, 12});
+    other.add_component<media::MeshRenderer>()->mesh = "cube";
+    chase->target = &other;
+    run(0.5);
+    EXPECT_TRUE(near(eye(), {40, chase->height, -chase->distance}, 1e-3f));
+}
+
 std::optional<float> wall_at_three(Engine&, Vec3, Vec3, const GameObject*) {
     return 3.0f;
 }
