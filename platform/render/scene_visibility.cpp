@@ -97,7 +97,7 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
         items_.push_back({mesh, texture, model, r->color,
-                          glm::vec4(r->textureScale, offset), glm::length(centre - eye) - radius,
+                          glm::vec4(r->textureScale, offset), glm::length(centre - eye),
                           r->color.a < 0.999f});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
