@@ -9,6 +9,7 @@
 #include "platform/pathfollow/register.h"
 #include "platform/physics/register.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/register.h"
 
 namespace fb {
 
@@ -20,6 +21,7 @@ void register_all_classes() {
     register_behaviour_classes();
     register_menu_classes();  // with the splash controllers and the animation components
     demo::register_demo_classes();
+    vehicle::register_vehicle_classes();
     minimap::register_minimap_classes();
     pathfollow::register_pathfollow_classes();
     cameras::register_camera_classes();

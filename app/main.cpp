@@ -12,6 +12,8 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/autoplay/driver.h"
+#include "app/console_vehicle.h"
 #include "app/console_route.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
@@ -43,6 +45,12 @@ struct Options {
     fs::path assets;
     std::string scene;
     std::optional<std::uint32_t> seed;
+    // The driver: --autoplay --drive-to PATH|X,Z [--bus B] [--mode M] [--timeout S]
+    bool autoplay = false;
+    std::string drive_to;
+    int bus = -1;
+    std::string mode;
+    double timeout = 600;
 };
 
 fs::path default_assets_dir() {
@@ -68,6 +76,7 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
 #ifdef FAREBOX_HAS_WINDOW
     fb::add_screenshot_commands(console, options.data_dir);
@@ -122,8 +131,23 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.scene, "First scene to load (default: the build's first)");
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
     cli.add_flag("--log-stderr", options.log_stderr, "Echo the game's log to standard error");
+    cli.add_flag("--autoplay", options.autoplay,
+                 "Let the driver play (with --drive-to; one JSON line per event; implies --headless)");
+    cli.add_option("--drive-to", options.drive_to,
+                   "Where the driver takes the bus: an object path or X,Z (metres)");
+    cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
+        ->check(CLI::Range(0, 2));
+    cli.add_option("--mode", options.mode, "The driver's controls: touch, wheel, tilt or keyboard")
+        ->check(CLI::IsMember({"touch", "wheel", "tilt", "keyboard"}));
+    cli.add_option("--timeout", options.timeout, "Seconds of game time before the driver gives up")
+        ->check(CLI::Range(1.0, 86400.0));
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
+    if (options.autoplay) options.headless = true;
+    if (options.autoplay != !options.drive_to.empty()) {
+        std::cerr << "farebox: --autoplay and --drive-to go together\n";
+        return 2;
+    }
 
     std::error_code ec;
     if (!fs::is_directory(options.assets, ec)) {
@@ -153,8 +177,19 @@ int main(int argc, char** argv) {
         std::cerr << "farebox: " << e.what() << '\n';
         return 2;
     }
+    if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
     const bool started = load_first_scene(engine, options.scene);
 
+    if (options.autoplay) {
+        if (!started) return 2;
+        fb::autoplay::DriverOptions drive;
+        drive.destination = options.drive_to;
+        drive.bus = options.bus;
+        drive.mode = *fb::autoplay::driver_mode_named(options.mode);
+        drive.timeout = options.timeout;
+        return fb::autoplay::drive_to(
+            engine, drive, [&] { engine.step(fb::Console::kFrameSeconds); }, std::cout);
+    }
     if (options.headless) return run_headless(engine, *saved.store, options, started);
     return run_windowed(engine, options);
 }

@@ -32,6 +32,8 @@ class Collider : public Component {
     ~Collider() override;
 
   protected:
+    Collider() = default;  // a shape is one of the kinds below
+
     template <class T>
     static void describe_common(ClassBuilder<T>& c) {
         c.field("isTrigger", static_cast<bool T::*>(&T::isTrigger));

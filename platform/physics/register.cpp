@@ -9,6 +9,7 @@ namespace fb::physics {
 void register_physics_classes() {
     auto& r = ClassRegistry::global();
     r.add<Rigidbody>("Rigidbody");
+    r.add<Collider>("Collider");  // named by references to any kind; not made by scenes
     r.add<BoxCollider>("BoxCollider");
     r.add<SphereCollider>("SphereCollider");
     r.add<CapsuleCollider>("CapsuleCollider");

@@ -215,11 +215,23 @@ TEST_F(ConsoleTest, QueriesAndStoreCommandsAnswerTheirValues) {
           {"local_scale", {1, 1, 1}}}},
         {"time-scale 0.5", 0.5},
         {"device memory 512",
-         {{"memory_mb", 512}, {"network", true}, {"screen", {1280, 720}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", true}, {"screen", {1280, 720}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
         {"device network off",
-         {{"memory_mb", 512}, {"network", false}, {"screen", {1280, 720}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", false}, {"screen", {1280, 720}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
         {"device screen 800 600",
-         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
+        {"device tilt 0.5 0 -0.5",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
+        {"device input-mode SteeringWheel",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "SteeringWheel"}, {"sleep", "system"}}},
+        {"device sleep never",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "SteeringWheel"}, {"sleep", "never"}}},
     };
     for (const auto& c : cases) {
         const json answer = run(c.line);
@@ -232,6 +244,8 @@ TEST_F(ConsoleTest, QueriesAndStoreCommandsAnswerTheirValues) {
     }
     EXPECT_EQ(store.get_int("Coins"), -50);
     EXPECT_EQ(engine.device().screen_width, 800);
+    EXPECT_EQ(engine.sleep_timeout(), SleepTimeout::NeverSleep);
+    EXPECT_EQ(run("device input-mode TouchScreen")["value"]["input_mode"], "TouchScreen");
 }
 
 TEST_F(ConsoleTest, AdvanceRunsWholeFramesOfOneSixtiethUntilTheTimeHasPassed) {

@@ -666,7 +666,7 @@ void Builder::highway(J& out) {
     // Fuel station on the right before the plaza: forecourt, canopy on four posts, three
     // pumps, a kiosk with a shop front and a price sign by the road.
     const float along = longest * 0.22f;
-    const Vec2 fc = road.at(along, r.width / 2 + 17);
+    const Vec2 fc = road.at(along, r.width / 2 + 16);  // the forecourt meets the kerb
     J fuel = object("FuelStation", {fc.x, 0, fc.y}, yaw);
     J f = J::array();
     f.push_back(shape("Forecourt", "plane", {0, 0.03f, 0}, {3.2f, 1, 4.4f}, "#d7d5cf",
@@ -699,7 +699,7 @@ void Builder::highway(J& out) {
     }
     fuel["children"] = std::move(f);
     out.push_back(std::move(fuel));
-    solid("FuelStation/Kiosk", road.at(along, r.width / 2 + 17 + 12), {7, 4});
+    solid("FuelStation/Kiosk", road.at(along, r.width / 2 + 16 + 12), {7, 4});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -743,6 +743,22 @@ void Builder::land(J& out) {
         J floor = object("Floor", {200, -0.5f, 0}, 0, {4000, 1, 4000});
         floor["components"] = J::array({box_collider()});
         land["children"].push_back(std::move(floor));
+    }
+    // Copses on the land round the town, clear of the roads.
+    Random woods(11);
+    const float gx0 = xs_.front() - 30, gx1 = xs_.back() + 30, gz0 = zs_.front() - 30,
+                gz1 = zs_.back() + 30;
+    int n = 0;
+    for (int k = 0; k < 400 && n < 48; ++k) {
+        const Vec3 p(woods.uniform(gx0 - 160, gx1 + 420), 0, woods.uniform(gz0 - 140, gz1 + 140));
+        if (p.x > gx0 && p.x < gx1 && p.z > gz0 && p.z < gz1) continue;  // the town itself
+        const auto on = g_.nearest(p);
+        if (on && glm::length(Vec2(p.x - on->position.x, p.z - on->position.z)) < 25) continue;
+        const float s = woods.uniform(0.9f, 1.6f);
+        J t = instance("Tree" + std::to_string(++n), "tree", p, woods.uniform(0, 360), Vec3(s));
+        set_colour(t, "Canopy", woods.pick(kLeaves));
+        set_colour(t, "Crown", woods.pick(kLeaves));
+        land["children"].push_back(std::move(t));
     }
     // Hills in a ring beyond the town, fading into the fog.
     Random hills(7);
