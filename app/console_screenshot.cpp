@@ -1,7 +1,7 @@
 #include "app/console_screenshot.h"
 
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,11 +20,13 @@ void check_name(const std::string& name) {
     if (name.empty() || name.size() > 64)
         throw std::invalid_argument("a screenshot name holds 1 to 64 characters");
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok)
-            throw std::invalid_argument("a screenshot name holds letters, digits, '_' and '-' only, "
-                                        "got \"" + name + "\"");
+            throw std::invalid_argument(
+                "a screenshot name holds letters, digits, '_' and '-' only, "
+                "got \"" +
+                name + "\"");
     }
 }
 

@@ -97,8 +97,10 @@ std::optional<float> SceneryBoxes::first_hit(Vec3 from, Vec3 to) const {
     const Vec3 d = to - from;
     const float length = glm::length(d);
     std::optional<float> best;
-    const int x0 = cell_of(std::min(from.x, to.x), kCell), x1 = cell_of(std::max(from.x, to.x), kCell);
-    const int z0 = cell_of(std::min(from.z, to.z), kCell), z1 = cell_of(std::max(from.z, to.z), kCell);
+    const int x0 = cell_of(std::min(from.x, to.x), kCell),
+              x1 = cell_of(std::max(from.x, to.x), kCell);
+    const int z0 = cell_of(std::min(from.z, to.z), kCell),
+              z1 = cell_of(std::max(from.z, to.z), kCell);
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z) {
             const std::int64_t key = cell_key(x, z);

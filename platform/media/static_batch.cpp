@@ -100,7 +100,8 @@ void StaticBatch::collect() {
 
 bool StaticBatch::refresh(Member& m, const MeshRenderer& r) {
     const bool same_group = m.texture == r.texture && m.layer == r.layer &&
-                            m.opaque == is_opaque(r) && m.position == r.transform().local_position();
+                            m.opaque == is_opaque(r) &&
+                            m.position == r.transform().local_position();
     m.color = r.color;
     m.scale = r.textureScale;
     m.offset = r.texture_offset();

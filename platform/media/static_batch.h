@@ -28,7 +28,7 @@ class MeshRenderer;
 
 class StaticBatch : public Component {
   public:
-    float cellSize = 100; ///< metres; each cell of each texture and layer is one draw
+    float cellSize = 100;  ///< metres; each cell of each texture and layer is one draw
 
     /// One merged mesh: world-space vertices with the members' colours baked into the tint and
     /// their texture scale and offset into the uvs.

@@ -64,8 +64,8 @@ void SceneRenderer::draw_target_cameras(Engine& engine, Color sky) {
         const int h = static_cast<int>(std::lround(cam->targetSize.y));
         bound_other = true;
         if (!targets_->bind(cam->targetTexture, w, h, engine.log())) continue;
-        stats_.draw_calls += draw_camera(engine, *cam, sky, std::clamp(w, 1, 4096),
-                                         std::clamp(h, 1, 4096));
+        stats_.draw_calls +=
+            draw_camera(engine, *cam, sky, std::clamp(w, 1, 4096), std::clamp(h, 1, 4096));
         ++stats_.target_cameras;
     }
     if (bound_other) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
@@ -96,9 +96,8 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
             if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
-        items_.push_back({mesh, texture, model, r->color,
-                          glm::vec4(r->textureScale, offset), glm::length(centre - eye),
-                          r->color.a < 0.999f});
+        items_.push_back({mesh, texture, model, r->color, glm::vec4(r->textureScale, offset),
+                          glm::length(centre - eye), r->color.a < 0.999f});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {

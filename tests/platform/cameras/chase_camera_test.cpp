@@ -124,7 +124,8 @@ TEST_P(Walls, PullTheCameraInFrontOfThemWhenTheyStandInTheWay) {
         EXPECT_GT(eye().z, wall_face);
         EXPECT_LT(d, chase->distance);
         const Vec3 lo = c.centre - c.size / 2.0f, hi = c.centre + c.size / 2.0f;
-        const bool inside = glm::all(glm::greaterThan(eye(), lo)) && glm::all(glm::lessThan(eye(), hi));
+        const bool inside =
+            glm::all(glm::greaterThan(eye(), lo)) && glm::all(glm::lessThan(eye(), hi));
         EXPECT_FALSE(inside);
     } else {
         EXPECT_TRUE(near(eye(), {0, chase->height, -chase->distance}, 1e-3f));
@@ -204,7 +205,8 @@ TEST_F(Drive, WithoutATargetSaysSoOnce) {
     run(0.5);
     int lines = 0;
     for (const auto& line : engine.log().entries())
-        if (line.text.find("ChaseCamera on Driving Camera: no target") != std::string::npos) ++lines;
+        if (line.text.find("ChaseCamera on Driving Camera: no target") != std::string::npos)
+            ++lines;
     EXPECT_EQ(lines, 1);
 }
 

@@ -25,8 +25,8 @@ struct City : Scene {
             for (int z = 0; z < 20; ++z) {
                 GameObject& b = root->add_child(
                     engine.make_detached("B" + std::to_string(x) + "_" + std::to_string(z)));
-                b.transform().set_local_position({x * 8.0f - 76, 2 + (x * 7 + z * 3) % 5,
-                                                  z * 8.0f - 76});
+                b.transform().set_local_position(
+                    {x * 8.0f - 76, 2 + (x * 7 + z * 3) % 5, z * 8.0f - 76});
                 b.transform().set_local_scale({5, 4 + (x + z) % 6, 5});
                 auto* r = b.add_component<media::MeshRenderer>();
                 r->mesh = "cube";
