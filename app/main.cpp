@@ -12,11 +12,16 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/console_physics.h"
 #include "app/autoplay/driver.h"
+#include "app/autoplay/mission.h"
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
+#include "app/console_level.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -48,6 +53,7 @@ struct Options {
     // The driver: --autoplay --drive-to PATH|X,Z [--bus B] [--mode M] [--timeout S]
     bool autoplay = false;
     std::string drive_to;
+    int level = -1;
     int bus = -1;
     std::string mode;
     double timeout = 600;
@@ -76,8 +82,11 @@ bool load_first_scene(fb::Engine& engine, const std::string& scene) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_physics_commands(console);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
+    fb::add_level_commands(console);
+    fb::add_ads_commands(console);
 #ifdef FAREBOX_HAS_WINDOW
     fb::add_screenshot_commands(console, options.data_dir);
 #endif
@@ -133,6 +142,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--log-stderr", options.log_stderr, "Echo the game's log to standard error");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the driver play (with --drive-to; one JSON line per event; implies --headless)");
+    cli.add_option("--level", options.level,
+                   "With --autoplay: play this level (0 to 9) to its end as a player would")
+        ->check(CLI::Range(0, 9));
     cli.add_option("--drive-to", options.drive_to,
                    "Where the driver takes the bus: an object path or X,Z (metres)");
     cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
@@ -144,8 +156,12 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
     if (options.autoplay) options.headless = true;
-    if (options.autoplay != !options.drive_to.empty()) {
-        std::cerr << "farebox: --autoplay and --drive-to go together\n";
+    if (options.autoplay && options.level >= 0 && !options.drive_to.empty()) {
+        std::cerr << "farebox: --autoplay takes --level or --drive-to, not both\n";
+        return 2;
+    }
+    if (options.autoplay != (!options.drive_to.empty() || options.level >= 0)) {
+        std::cerr << "farebox: --autoplay goes with --level or --drive-to\n";
         return 2;
     }
 
@@ -160,6 +176,7 @@ int main(int argc, char** argv) {
     fb::SavedGame saved = fb::open_saved_game(options.data_dir);
     fb::Engine engine;
     engine.set_store(saved.store.get());
+    engine.set_data_dir(options.data_dir.string());
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
@@ -178,8 +195,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = load_first_scene(engine, options.scene);
 
+    if (options.autoplay && options.level >= 0) {
+        if (!started) return 2;
+        fb::autoplay::MissionOptions mission;
+        mission.level = options.level;
+        mission.mode = *fb::autoplay::driver_mode_named(options.mode);
+        mission.timeout = options.timeout;
+        return fb::autoplay::play_mission(
+            engine, *saved.store, mission, [&] { engine.step(fb::Console::kFrameSeconds); },
+            std::cout);
+    }
     if (options.autoplay) {
         if (!started) return 2;
         fb::autoplay::DriverOptions drive;

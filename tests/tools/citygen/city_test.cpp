@@ -74,7 +74,7 @@ TEST(City, GamesceneLoadsWithTheCityAndItsPlaces) {
     ASSERT_TRUE(game.engine.load_scene("Gamescene"));
     for (const char* path : {"City/Roads", "City/Blocks/Block1/Pavement",
                              "City/BusStops/Stop1/Sign", "City/TollPlaza/Gate/Barrier1/Pivot/Bar",
-                             "City/FuelStation/Pump1", "City/Land/Ground", "Canvas/Chosen/Level"})
+                             "City/FuelStation/Pump1", "City/Land/Ground", "Levels/Level0/PickZone"})
         EXPECT_NE(game.engine.find(path), nullptr) << path;
 }
 
