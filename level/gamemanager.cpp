@@ -96,6 +96,9 @@ void Gamemanager::describe(ClassBuilder<Gamemanager>& c) {
 
 void Gamemanager::awake() {
     instance = this;
+    // The watched rewarded ads of this level ("DoubleRwrd", "SkipLevel", "SkipLevelCutScene")
+    // pay out here while the level lives.
+    publish_level_rewards(*this, *this);
 }
 
 void Gamemanager::on_enable() {

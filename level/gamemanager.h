@@ -8,6 +8,7 @@
 // controls panel), gamemanager_outcome.cpp (complete, pause, next, rewards, the level-0 skip).
 #pragma once
 
+#include "ads/level_rewards.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
@@ -18,7 +19,7 @@
 
 namespace fb {
 
-class Gamemanager : public Behaviour {
+class Gamemanager : public Behaviour, public LevelRewards {
   public:
     /// The level manager of the current gameplay scene; read at each use, never cached.
     inline static Weak<Gamemanager> instance;
@@ -93,10 +94,10 @@ class Gamemanager : public Behaviour {
     void restart();
     void MainMenu();
     void Next();
-    void skip();
-    void DoubleReward();
+    void skip() override;
+    void DoubleReward() override;
     void watchvidoadd();
-    void SkipL1Reward();
+    void SkipL1Reward() override;
 
     /// The chosen bus ("CurrentPlayer" entry of `player`); a bad index is a scene error.
     GameObject& chosen_bus() const;

@@ -84,11 +84,18 @@ def mesh(m, colour, **extra):
     return dict({"class": "MeshRenderer", "mesh": m, "color": colour}, **extra)
 
 
-def call(target, op, arg=None):
+def call(target, op, arg=None, component=None):
     a = {"target": target, "op": op}
+    if component:
+        a["component"] = component
     if arg is not None:
         a["arg"] = arg
     return a
+
+
+def reward(panel_path, name):
+    """A reward button's press: the panel's ShowRewardedAd asks for an ad paying `name`."""
+    return call(panel_path, "ShowAd", name, component="ShowRewardedAd")
 
 
 def rect(anchor, pos, size, pivot=None):
@@ -550,7 +557,7 @@ def driving_controls():
                children=[touch, wheel, tilt, lever] + panel)
 
 
-def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False):
+def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ads=()):
     children = [obj("Title", components=[rect([0.5, 0.5], [0, 150], [700, 80]),
                                          {"class": "Text", "text": title, "fontSize": 48,
                                           "alignment": "MiddleCenter", "color": "#ffffff"}])]
@@ -559,7 +566,8 @@ def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False):
         x = (k - (len(buttons) - 1) / 2) * 250
         children.append(button(n, [0.5, 0.5], [x, -140], [220, 80], text, actions))
     return obj(name, active=active, components=[
-        dict(FILL), {"class": "Image", "color": "#00000099"}], children=[
+        dict(FILL), {"class": "Image", "color": "#00000099"}] + [{"class": a} for a in ads],
+               children=[
         obj("Frame", components=[rect([0.5, 0.5], [0, 0], [860, 480]),
                                  {"class": "Image", "color": colour}], children=children)])
 
@@ -622,8 +630,10 @@ def canvas():
                [call(gm, "startbutton"), call("Canvas/Briefing", "SetActive", False),
                 call("Canvas/StartButton", "SetActive", False)], colour="#2f9e44",
                active=False),
-        button("WatchSkip", [1, 0], [-150, 60], [240, 70], "SKIP INTRO",
-               [call(gm, "SkipL1Reward")], colour="#6b4fbb", active=False),
+        obj("WatchSkip", active=False, components=[
+            rect([1, 0], [-150, 60], [240, 70]), {"class": "Image", "color": "#6b4fbb"},
+            {"class": "Button", "onClick": [reward("Canvas/WatchSkip", "SkipLevelCutScene")]},
+            {"class": "ShowRewardedAd"}], children=[label("SKIP INTRO (AD)", 22)]),
         # Each door button hides itself once pressed.
         button("OpenDoor", [0.5, 0], [-130, 90], [220, 80], "OPEN DOOR",
                [call(gm, "d1"), call("Canvas/OpenDoor", "SetActive", False)],
@@ -647,16 +657,18 @@ def canvas():
                                  call("Canvas/FuelPanel", "SetActive", False)])]),
         panel("PausePanel", "PAUSED", [
             ("Resume", "RESUME", [call(gm, "resume")]), ("Restart", "RESTART", [call(gm, "restart")]),
-            ("Menu", "MENU", [call(gm, "MainMenu")])]),
+            ("Menu", "MENU", [call(gm, "MainMenu")])], ads=["ShowMediumRectangle"]),
         panel("CompletePanel", "LEVEL COMPLETE", [
             ("Menu", "MENU", [call(gm, "MainMenu")]), ("Restart", "RESTART", [call(gm, "restart")]),
-            ("Next", "NEXT", [call(gm, "Next")])], extra=[total("Coins")]),
+            ("Next", "NEXT", [call(gm, "Next")])], extra=[total("Coins")],
+              ads=["Show_Admob_InterstitialAd"]),
         panel("FailedPanel", "LEVEL FAILED", [
             ("Menu", "MENU", [call(gm, "MainMenu")]), ("Restart", "RESTART", [call(gm, "restart")]),
-            ("Skip", "SKIP LEVEL", [call(gm, "skip")])], extra=[total("Coins")]),
+            ("Skip", "SKIP LEVEL (AD)", [reward("Canvas/FailedPanel", "SkipLevel")])],
+              extra=[total("Coins")], ads=["Show_Admob_InterstitialAd", "ShowRewardedAd"]),
         panel("VictoryPanel", "WELL DRIVEN!", [
-            ("Reward", "BONUS +1000", [call(gm, "DoubleReward")])], colour="#2f6b3ae8",
-              extra=[total("Coins")]),
+            ("Reward", "BONUS +1000 (AD)", [reward("Canvas/VictoryPanel", "DoubleRwrd")])],
+              colour="#2f6b3ae8", extra=[total("Coins")], ads=["ShowRewardedAd"]),
         panel("GameEndPanel", "ALL LEVELS DONE!", [("Menu", "MENU", [call(gm, "MainMenu")])],
               colour="#6b4fbbe8"),
         obj("Fade", active=False, components=[dict(FILL), {"class": "Image", "color": "#000000"}]),
