@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/console_analytics.h"
 #include "app/console_physics.h"
 #include "app/autoplay/driver.h"
 #include "app/autoplay/mission.h"
@@ -54,6 +56,7 @@ struct Options {
     bool autoplay = false;
     std::string drive_to;
     int level = -1;
+    bool watch = false;
     int bus = -1;
     std::string mode;
     double timeout = 600;
@@ -85,6 +88,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_physics_commands(console);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
+    fb::add_analytics_commands(console);
     fb::add_level_commands(console);
     fb::add_ads_commands(console);
 #ifdef FAREBOX_HAS_WINDOW
@@ -107,10 +111,12 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     return code;
 }
 
-int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options) {
+int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options,
+                 [[maybe_unused]] std::function<bool()> before_frame = {}) {
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
+    window.before_frame = std::move(before_frame);
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
@@ -145,6 +151,8 @@ int main(int argc, char** argv) {
     cli.add_option("--level", options.level,
                    "With --autoplay: play this level (0 to 9) to its end as a player would")
         ->check(CLI::Range(0, 9));
+    cli.add_flag("--watch", options.watch,
+                 "With --autoplay --level: play in the window, so a person can watch");
     cli.add_option("--drive-to", options.drive_to,
                    "Where the driver takes the bus: an object path or X,Z (metres)");
     cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
@@ -155,7 +163,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 86400.0));
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
-    if (options.autoplay) options.headless = true;
+    if (options.autoplay && !options.watch) options.headless = true;
     if (options.autoplay && options.level >= 0 && !options.drive_to.empty()) {
         std::cerr << "farebox: --autoplay takes --level or --drive-to, not both\n";
         return 2;
@@ -205,6 +213,12 @@ int main(int argc, char** argv) {
         mission.level = options.level;
         mission.mode = *fb::autoplay::driver_mode_named(options.mode);
         mission.timeout = options.timeout;
+        if (options.watch) {
+            fb::autoplay::MissionPlayer player(engine, *saved.store, mission, std::cout);
+            if (!player.begin()) return player.exit_code();
+            const int code = run_windowed(engine, options, [&] { return player.before_frame(); });
+            return code == 0 ? player.exit_code() : code;
+        }
         return fb::autoplay::play_mission(
             engine, *saved.store, mission, [&] { engine.step(fb::Console::kFrameSeconds); },
             std::cout);

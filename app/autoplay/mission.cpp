@@ -43,9 +43,11 @@ Vec2 screen(Engine& engine) {
             static_cast<float>(engine.device().screen_height)};
 }
 
-class Mission {
+}  // namespace
+
+class MissionPlayer::Eyes {
   public:
-    Mission(Engine& engine, KeyValueStore& store, const MissionOptions& options, std::ostream& out)
+    Eyes(Engine& engine, KeyValueStore& store, const MissionOptions& options, std::ostream& out)
         : engine_(engine), store_(store), options_(options), out_(out) {}
 
     /// One look and act before a frame; false once the level is complete.
@@ -156,31 +158,55 @@ class Mission {
     std::uint64_t next_contact_ = 0;
 };
 
-}  // namespace
+MissionPlayer::MissionPlayer(Engine& engine, KeyValueStore& store, MissionOptions options,
+                             std::ostream& out)
+    : engine_(engine), store_(store), options_(options), out_(out) {}
+
+MissionPlayer::~MissionPlayer() = default;
+
+bool MissionPlayer::begin() {
+    LevelSelection::Levelno = options_.level;
+    if (!engine_.load_scene("Gamescene")) {
+        out_ << json{{"event", "error"}, {"error", "cannot load scene \"Gamescene\""}}.dump()
+             << std::endl;
+        exit_code_ = 2;
+        return false;
+    }
+    eyes_ = std::make_unique<Eyes>(engine_, store_, options_, out_);
+    started_ = -1;  // the scene switches at the end of the next frame
+    return true;
+}
+
+bool MissionPlayer::before_frame() {
+    if (!eyes_) return false;
+    if (started_ < 0) {  // the level's first frame has not run yet
+        if (engine_.active_scene_name() != "Gamescene") return true;
+        started_ = engine_.time();
+    }
+    if (completed_at_ >= 0) {
+        // The player stays on the panel while the alighting passengers finish.
+        if (engine_.time() - completed_at_ < kStayOnPanel) return true;
+        eyes_->finish(true);
+        eyes_.reset();
+        exit_code_ = 0;
+        return false;
+    }
+    if (engine_.time() - started_ >= options_.timeout) {
+        eyes_->finish(false);
+        eyes_.reset();
+        exit_code_ = 1;
+        return false;
+    }
+    if (!eyes_->before_frame()) completed_at_ = engine_.time();
+    return true;
+}
 
 int play_mission(Engine& engine, KeyValueStore& store, const MissionOptions& options,
                  const std::function<void()>& run_frame, std::ostream& out) {
-    LevelSelection::Levelno = options.level;
-    if (!engine.load_scene("Gamescene")) {
-        out << json{{"event", "error"}, {"error", "cannot load scene \"Gamescene\""}}.dump()
-            << std::endl;
-        return 2;
-    }
-    run_frame();
-    Mission mission(engine, store, options, out);
-    const double start = engine.time();
-    while (engine.time() - start < options.timeout) {
-        if (!mission.before_frame()) {
-            // The player stays on the panel while the alighting passengers finish.
-            const double done = engine.time();
-            while (engine.time() - done < kStayOnPanel) run_frame();
-            mission.finish(true);
-            return 0;
-        }
-        run_frame();
-    }
-    mission.finish(false);
-    return 1;
+    MissionPlayer player(engine, store, options, out);
+    if (!player.begin()) return player.exit_code();
+    while (player.before_frame()) run_frame();
+    return player.exit_code();
 }
 
 }  // namespace fb::autoplay

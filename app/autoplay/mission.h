@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 
 #include "app/autoplay/driver.h"
 
@@ -21,6 +22,30 @@ struct MissionOptions {
     int level = 0;
     DriverMode mode = DriverMode::Current;
     double timeout = 900;  ///< seconds of game time for the whole level
+};
+
+/// One level played frame by frame, for a loop that owns the frames (the window's or the
+/// headless one): begin() loads the level, before_frame() looks and acts before each frame.
+class MissionPlayer {
+  public:
+    MissionPlayer(Engine& engine, KeyValueStore& store, MissionOptions options, std::ostream& out);
+    ~MissionPlayer();
+    /// Loads the level; false (with an error line) when it cannot be loaded.
+    bool begin();
+    /// Looks and acts before a frame; false once the level is over (complete or timed out).
+    bool before_frame();
+    /// 0 when the level-complete panel was shown, 1 on a timeout, 2 when it could not begin.
+    int exit_code() const { return exit_code_; }
+
+  private:
+    class Eyes;  // what it watches and the driver it holds
+    Engine& engine_;
+    KeyValueStore& store_;
+    MissionOptions options_;
+    std::ostream& out_;
+    std::unique_ptr<Eyes> eyes_;
+    double started_ = 0, completed_at_ = -1;
+    int exit_code_ = 2;
 };
 
 /// Loads the level and plays it, running frames with `run_frame`. Returns 0 when the

@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -886,7 +887,12 @@ std::uint64_t PhysicsWorld::next_contact_serial() const {
 namespace {
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(btVector3 from, btVector3 to, const RayFilter& f)
-        : from_(from), to_(to), filter(f) {}
+        : from_(from), to_(to), filter(f) {
+        // Bullet's default ray test against a box (a subsimplex cast) loses its precision on
+        // boxes hundreds of metres wide, such as a town's floor: short wheel rays then miss it.
+        // The GJK cast keeps it.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     btVector3 from_, to_;
     RayFilter filter;
     const btCollisionObject* hit = nullptr;

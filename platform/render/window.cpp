@@ -163,6 +163,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double dt = 1.0 / 60;
     while (!engine.quit_requested()) {
+        if (options.before_frame && !options.before_frame()) break;
         if (!window->frame(dt)) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         dt = std::min(static_cast<double>(now - last) / frequency, kMaxFrameSeconds);

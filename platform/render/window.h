@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     std::filesystem::path data_dir;  ///< F12 screenshots go to <data_dir>/screenshots
+    /// Called before each frame (an autopilot watching and acting); false closes the window.
+    std::function<bool()> before_frame;
 };
 
 /// Exit code when there is no display to open a window on (the app then explains --headless).

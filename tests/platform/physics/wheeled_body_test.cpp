@@ -111,5 +111,24 @@ TEST_F(WheeledBodyTest, FollowsItsBodyOutOfTheWorldAndBackAndOutlivesIt) {
     EXPECT_THROW(w.set_engine_force(4, 100), std::out_of_range);
 }
 
+// A floor a kilometre wide is one box: the wheel rays, a metre long, still find it where they
+// should (a plain ray test of a box that size loses a tenth of a metre).
+TEST_F(WheeledBodyTest, StandsOnAFloorAKilometreWide) {
+    for (const float across : {200.0f, 1000.0f}) {
+        SCOPED_TRACE(across);
+        GameObject& floor =
+            object("Floor" + std::to_string(static_cast<int>(across)), {across / 4, -0.5f, 0});
+        box(floor, {across, 1, across});
+        WheeledBody& w = car({0, 1.2f, 0});
+        run(2.0);
+        EXPECT_EQ(w.wheels_on_ground(), 4u);
+        EXPECT_NEAR(w.wheel(0).position.y, 0.4f, 0.05f) << "wheel centres one radius up";
+        wheels.reset();
+        engine.destroy(chassis->game_object());
+        engine.destroy(floor);
+        run(0.1);
+    }
+}
+
 }  // namespace
 }  // namespace fb::physics::test

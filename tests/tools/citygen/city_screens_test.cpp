@@ -39,7 +39,7 @@ TEST(CityScreens, StreetViewsAreFullPictures) {
     const View views[] = {
         {"main_street", {3, 3.6f, -128}, {5, 4, 0}}, {"side_street", {-82, 3.2f, -60}, {6, 0, 0}},
         {"bus_stop", {-28, 3.0f, 4}, {8, 221, 0}},   {"junction", {14, 5.0f, -14}, {12, 225, 0}},
-        {"toll_plaza", {250, 4.5f, -3}, {7, 90, 0}}, {"fuel_station", {205, 4.0f, -2}, {8, 130, 0}},
+        {"toll_plaza", {300, 4.5f, -6}, {8, 80, 0}}, {"fuel_station", {205, 4.0f, -2}, {8, 130, 0}},
         {"above", {-40, 140, -330}, {30, 30, 0}},
     };
     for (const View& v : views) {
