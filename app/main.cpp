@@ -30,6 +30,7 @@
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/data_dir.h"
 #ifdef FAREBOX_HAS_WINDOW
+#include "app/console_screenshot.h"
 #include "platform/render/window.h"
 #endif
 
@@ -92,6 +93,9 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_analytics_commands(console);
     fb::add_level_commands(console);
     fb::add_ads_commands(console);
+#ifdef FAREBOX_HAS_WINDOW
+    fb::add_screenshot_commands(console, options.data_dir);
+#endif
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {

@@ -779,7 +779,8 @@ def scene():
     return {"name": "Gamescene", "objects": [
         obj("Sun", euler=[50, -30, 0], components=[
             {"class": "Light", "color": "#fff4e0", "intensity": 1.1}]),
-        obj("City", template="city"),
+        # The city's scenery merged into a few draws (what moves stays apart).
+        obj("City", template="city", components=[{"class": "StaticBatch"}]),
         obj("DrivingCamera", tag="MainCamera", position=[0, 6, -20], components=[
             {"class": "Camera", "enabled": False, "fieldOfView": 60, "farClipPlane": 450},
             {"class": "ChaseCamera", "distance": 14, "height": 5.5}]),
