@@ -12,6 +12,7 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/first_scene.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
 #include "platform/core/engine.h"
@@ -51,16 +52,6 @@ fs::path default_assets_dir() {
 void tell(fb::Engine& engine, fb::Log::Level level, const std::string& line) {
     std::cerr << "farebox: " << line << '\n';
     engine.log().add(level, line);
-}
-
-// Loads the first scene; false (after telling the player why) when it cannot be built.
-bool load_first_scene(fb::Engine& engine, const std::string& scene) {
-    const auto serial = engine.log().next_serial();
-    const bool loaded = scene.empty() ? engine.load_scene(0) : engine.load_scene(scene);
-    if (loaded) return true;
-    const fb::Log::Entry* why = engine.log().first_error_since(serial);
-    std::cerr << "farebox: " << (why ? why->text : "the first scene could not be loaded") << '\n';
-    return false;
 }
 
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
@@ -147,7 +138,7 @@ int main(int argc, char** argv) {
         std::cerr << "farebox: " << e.what() << '\n';
         return 2;
     }
-    const bool started = load_first_scene(engine, options.scene);
+    const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
 
     if (options.headless) return run_headless(engine, *saved.store, options, started);
     return run_windowed(engine, options);
