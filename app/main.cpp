@@ -2,6 +2,7 @@
 // scene files and every class, loads the first scene, then runs either the window or the
 // headless automation console (commands from a script file or standard input).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,8 @@ struct Options {
     fs::path assets;
     std::string scene;
     std::optional<std::uint32_t> seed;
+    int fps_cap = -1;  // below 0: the saved setting "FpsCap", else the window's default
+    fs::path frame_stats;
 };
 
 fs::path default_assets_dir() {
@@ -78,6 +81,8 @@ int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Opt
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
+    window.fps_cap = options.fps_cap;
+    window.frame_stats_file = options.frame_stats;
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
@@ -107,6 +112,12 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.scene, "First scene to load (default: the build's first)");
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
     cli.add_flag("--log-stderr", options.log_stderr, "Echo the game's log to standard error");
+    cli.add_option("--fps-cap", options.fps_cap,
+                   "Frames per second at most in the window, 0 for none (default: 60 when the "
+                   "display gives no vsync; the saved setting FpsCap)")
+        ->check(CLI::Range(0, 1000));
+    cli.add_option("--frame-stats", options.frame_stats,
+                   "Write one JSON line per window frame (frame time, draw calls) to FILE");
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
 
@@ -139,6 +150,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
+    if (options.fps_cap < 0 && saved.store->has("FpsCap"))
+        options.fps_cap = std::max(0, saved.store->get_int("FpsCap"));
 
     if (options.headless) return run_headless(engine, *saved.store, options, started);
     return run_windowed(engine, options);

@@ -24,6 +24,7 @@ FrameRenderer::Stats FrameRenderer::draw(Engine& engine, int width, int height) 
     stats.meshes = scene_->draw(engine, width, height);
     layout_->recompute(engine, {static_cast<float>(width), static_cast<float>(height)});
     stats.ui_quads = ui_->draw(engine, *layout_, width, height);
+    stats.draw_calls = stats.meshes + ui_->last_draw_calls();
     return stats;
 }
 

@@ -28,6 +28,7 @@ class FrameRenderer {
     struct Stats {
         int meshes = 0;
         int ui_quads = 0;
+        int draw_calls = 0;  // one per mesh, one per widget texture batch
     };
     /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.
     Stats draw(Engine& engine, int width, int height);
