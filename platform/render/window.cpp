@@ -96,6 +96,8 @@ bool GameWindow::process_events(double real_seconds) {
             requests.quit = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             update_sizes();
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)
+            overlay_.toggle(engine_);
         input_->handle(e, requests);
     }
     input_->finish_events(real_seconds, window_->sdl());
@@ -136,6 +138,7 @@ bool GameWindow::frame(double real_seconds) {
     else
         SDL_EnableScreenSaver();
     engine_.step(real_seconds);
+    overlay_.update(engine_, stats_);
     audio_->pump(engine_, real_seconds);
     draw();
     return !closed_;

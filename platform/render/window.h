@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/frame/frame_stats.h"
+#include "platform/render/frame_stats_overlay.h"
 #include "platform/render/image.h"
 
 namespace fb {
@@ -73,6 +74,8 @@ class GameWindow {
     /// Frame-time figures of this window (fed by the frame loop; F3 shows them).
     FrameStats& stats() { return stats_; }
     int last_draw_calls() const { return last_draw_calls_; }
+    /// The F3 overlay of stats() (shown or not).
+    const FrameStatsOverlay& overlay() const { return overlay_; }
     int drawable_height() const { return height_; }
 
   private:
@@ -86,6 +89,7 @@ class GameWindow {
     std::unique_ptr<InputDevices> input_;
     std::unique_ptr<AudioOutput> audio_;
     FrameStats stats_;
+    FrameStatsOverlay overlay_;
     int last_draw_calls_ = 0;
     void* previous_frame_ = nullptr;  // the GPU fence of the frame before, waited on next frame
     int width_ = 0, height_ = 0;
