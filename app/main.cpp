@@ -49,6 +49,14 @@ struct Options {
 
 fs::path default_assets_dir() {
     if (const char* env = std::getenv("FAREBOX_ASSETS"); env && *env) return env;
+    // Installed: <prefix>/bin/farebox beside <prefix>/share/farebox/assets, wherever the
+    // package was put (or unpacked).
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "farebox" / "assets";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
     return FAREBOX_SOURCE_ASSETS;
 }
 
