@@ -15,6 +15,7 @@
 #include "platform/store/store.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/input_mode.h"
 
 namespace fb {
 
@@ -258,7 +259,10 @@ const struct KeyName {
                  {"Enter", Key::Enter}, {"Left", Key::Left},
                  {"Right", Key::Right}, {"Up", Key::Up},
                  {"Down", Key::Down},   {"F11", Key::F11},
-                 {"F12", Key::F12}};
+                 {"F12", Key::F12},
+                 {"W", Key::W},         {"A", Key::A},
+                 {"S", Key::S},         {"D", Key::D},
+                 {"C", Key::C}};
 
 Key key_named(const std::string& name) {
     std::string all;
@@ -510,7 +514,7 @@ Reply cmd_call(Console& c, const Args& a) {
     const Value arg = op_argument(*op, a);
     LiveObject& target = component ? static_cast<LiveObject&>(*component) : o;
     try {
-        op->invoke(target, arg);
+        e.run_game_code([&] { op->invoke(target, arg); });
     } catch (const std::exception& ex) {
         // Like a button handler: the error is logged with the object, the game goes on.
         const std::string step = "console call " + op->name;
@@ -587,6 +591,22 @@ Reply cmd_device(Console& c, const Args& a) {
         } else if (what == "editor") {
             a.expect(2, 2);
             d.is_editor = a.choice(1, "on", "off");
+        } else if (what == "tilt") {
+            a.expect(4, 4);  // the accelerometer, in g
+            d.acceleration = {static_cast<float>(a.number(1, -16, 16)),
+                              static_cast<float>(a.number(2, -16, 16)),
+                              static_cast<float>(a.number(3, -16, 16))};
+        } else if (what == "input-mode") {
+            a.expect(2, 2);
+            const auto mode = vehicle::input_mode_named(a.word(1));
+            if (!mode)
+                throw CommandError("unknown input mode " + in_quotes(a.word(1)) +
+                                   " (TouchScreen, SteeringWheel, Gyro)");
+            vehicle::set_mobile_input_mode(*mode);
+        } else if (what == "sleep") {
+            a.expect(2, 2);
+            c.engine().set_sleep_timeout(a.choice(1, "never", "system") ? SleepTimeout::NeverSleep
+                                                                        : SleepTimeout::SystemSetting);
         } else {
             a.usage();
         }
@@ -594,7 +614,11 @@ Reply cmd_device(Console& c, const Args& a) {
     return value(json{{"memory_mb", d.system_memory_mb},
                       {"network", d.internet_reachable},
                       {"screen", json::array({d.screen_width, d.screen_height})},
-                      {"editor", d.is_editor}});
+                      {"editor", d.is_editor},
+                      {"tilt", json::array({d.acceleration.x, d.acceleration.y, d.acceleration.z})},
+                      {"input_mode", vehicle::input_mode_name(vehicle::mobile_input_mode())},
+                      {"sleep", c.engine().sleep_timeout() == SleepTimeout::NeverSleep ? "never"
+                                                                                       : "system"}});
 }
 
 [[noreturn]] void fail_assert(const std::string& what) {
@@ -718,7 +742,10 @@ const Command kCommands[] = {
     {"opened", "opened", cmd_opened},
     {"time-scale", "time-scale X", cmd_time_scale},
     {"time", "time", cmd_time},
-    {"device", "device [memory MB | network on|off | screen W H | editor on|off]", cmd_device},
+    {"device",
+     "device [memory MB | network on|off | screen W H | editor on|off | tilt X Y Z | "
+     "input-mode TouchScreen|SteeringWheel|Gyro | sleep never|system]",
+     cmd_device},
     {"assert-int", "assert-int KEY N", cmd_assert_int},
     {"assert-text", "assert-text PATH TEXT", cmd_assert_text},
     {"assert-active", "assert-active PATH true|false", cmd_assert_active},

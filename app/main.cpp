@@ -14,6 +14,9 @@
 #include "app/classes.h"
 #include "app/console.h"
 #include "app/first_scene.h"
+#include "app/autoplay/driver.h"
+#include "app/console_vehicle.h"
+#include "app/console_route.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
 #include "platform/core/engine.h"
@@ -45,6 +48,12 @@ struct Options {
     std::optional<std::uint32_t> seed;
     int fps_cap = -1;  // below 0: the saved setting "FpsCap", else the window's default
     fs::path frame_stats;
+    // The driver: --autoplay --drive-to PATH|X,Z [--bus B] [--mode M] [--timeout S]
+    bool autoplay = false;
+    std::string drive_to;
+    int bus = -1;
+    std::string mode;
+    double timeout = 600;
 };
 
 fs::path default_assets_dir() {
@@ -68,6 +77,8 @@ void tell(fb::Engine& engine, fb::Log::Level level, const std::string& line) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_vehicle_commands(console);
+    fb::add_route_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -126,8 +137,23 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 1000));
     cli.add_option("--frame-stats", options.frame_stats,
                    "Write one JSON line per window frame (frame time, draw calls) to FILE");
+    cli.add_flag("--autoplay", options.autoplay,
+                 "Let the driver play (with --drive-to; one JSON line per event; implies --headless)");
+    cli.add_option("--drive-to", options.drive_to,
+                   "Where the driver takes the bus: an object path or X,Z (metres)");
+    cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
+        ->check(CLI::Range(0, 2));
+    cli.add_option("--mode", options.mode, "The driver's controls: touch, wheel, tilt or keyboard")
+        ->check(CLI::IsMember({"touch", "wheel", "tilt", "keyboard"}));
+    cli.add_option("--timeout", options.timeout, "Seconds of game time before the driver gives up")
+        ->check(CLI::Range(1.0, 86400.0));
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
+    if (options.autoplay) options.headless = true;
+    if (options.autoplay != !options.drive_to.empty()) {
+        std::cerr << "farebox: --autoplay and --drive-to go together\n";
+        return 2;
+    }
 
     std::error_code ec;
     if (!fs::is_directory(options.assets, ec)) {
@@ -157,10 +183,21 @@ int main(int argc, char** argv) {
         std::cerr << "farebox: " << e.what() << '\n';
         return 2;
     }
+    if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
     const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
     if (options.fps_cap < 0 && saved.store->has("FpsCap"))
         options.fps_cap = std::max(0, saved.store->get_int("FpsCap"));
 
+    if (options.autoplay) {
+        if (!started) return 2;
+        fb::autoplay::DriverOptions drive;
+        drive.destination = options.drive_to;
+        drive.bus = options.bus;
+        drive.mode = *fb::autoplay::driver_mode_named(options.mode);
+        drive.timeout = options.timeout;
+        return fb::autoplay::drive_to(
+            engine, drive, [&] { engine.step(fb::Console::kFrameSeconds); }, std::cout);
+    }
     if (options.headless) return run_headless(engine, *saved.store, options, started);
     return run_windowed(engine, options);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/errors.h"
+#include "platform/physics/rigidbody.h"
 
 namespace fb {
 
@@ -48,7 +49,9 @@ void BikeRotationScript::start() {
         rotationYAxis = euler.y;
         rotationXAxis = euler.x;
         originalAutoRotateSpeed = autoRotateSpeed;
-        // The menu cameras carry no rigid body; a frozen rotation comes with physics.
+        // A camera with a body must not be tipped over by what it touches.
+        if (auto* body = game_object().get_component<physics::Rigidbody>())
+            body->set_freeze_rotation(true);
     });
 }
 

@@ -3,12 +3,14 @@
 #include "behaviours/bike_rotation_script.h"
 #include "behaviours/canvas_setting.h"
 #include "behaviours/enable_disable_handler.h"
+#include "behaviours/ignore_collisions.h"
 #include "behaviours/moving_props.h"
 #include "behaviours/rotate_camera.h"
 #include "behaviours/scrolling_textures.h"
 #include "behaviours/show_fps.h"
 #include "platform/core/registry.h"
 #include "platform/media/register.h"
+#include "platform/physics/register.h"
 #include "platform/ui/widgets.h"
 
 namespace fb {
@@ -28,6 +30,8 @@ void register_behaviour_classes() {
     registry.add<River>("River");
     registry.add<rotaionimage>("rotaionimage");
     registry.add<Animationtexture>("Animationtexture");
+    physics::register_physics_classes();  // IgnoreCollisions names colliders
+    registry.add<IgnoreCollisions>("IgnoreCollisions");
 }
 
 }  // namespace fb

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/contact.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/sequence.h"
@@ -76,6 +77,13 @@ class Component : public LiveObject {
 class Behaviour : public Component {
   public:
     bool ticks() const override { return true; }
+
+    // Physics callbacks, run after a fixed step (never inside the solver), so they may
+    // deactivate or destroy anything.
+    /// Its object's body entered a trigger, or a body entered its object's trigger.
+    virtual void on_trigger_enter(const Contact&) {}
+    /// Its object's body began touching a solid one.
+    virtual void on_collision_enter(const Contact&) {}
 };
 
 }  // namespace fb

@@ -27,6 +27,8 @@ Engine::~Engine() {
     kept_roots_.clear();
     destroy_queue_.clear();
     scheduler_.stop_everything();
+    // Services last, newest first: the objects freed above may still have called them.
+    while (!services_.empty()) services_.pop_back();
 }
 
 void Engine::set_time_scale(float scale) {
@@ -79,7 +81,8 @@ void Engine::step(double real_seconds) {
         int steps = 0;
         while (fixed_accumulator_ + 1e-9 >= fixed_dt_ && steps++ < kMaxFixedSteps) {
             fixed_accumulator_ -= fixed_dt_;
-            for (auto& fn : fixed_steps_) fn(fixed_dt_);
+            // By index: a step may add another (the physics world comes with its first body).
+            for (std::size_t i = 0; i < fixed_steps_.size(); ++i) run_fixed_step(i);
         }
         // A frame too long to catch up with drops the rest rather than owing it to every later
         // frame.
@@ -125,6 +128,21 @@ void Engine::step(double real_seconds) {
 
     input_.end_frame();
     in_frame_ = false;
+}
+
+void Engine::run_fixed_step(std::size_t index) {
+    // Like a behaviour's step: an error is logged and the frame goes on, so one failing
+    // callback never leaves the frame marked as running.
+    ++game_code_depth_;
+    try {
+        auto fn = fixed_steps_[index];  // a copy: the list may grow while it runs
+        fn(fixed_dt_);
+    } catch (const std::exception& e) {
+        log_.error(std::string("fixed step: ") + e.what());
+    } catch (...) {
+        log_.error("fixed step: unknown error");
+    }
+    --game_code_depth_;
 }
 
 void Engine::run_starts() {

@@ -73,6 +73,10 @@ struct DeviceFacts {
     int screen_width = 1280;
     int screen_height = 720;
     bool is_editor = false;
+    /// The phone's accelerometer in g, device axes: x to the right of the screen held in
+    /// landscape, y up the screen, z out of it. Lying flat it reads (0, 0, -1); tilting the
+    /// right edge down makes x positive.
+    Vec3 acceleration{0, 0, -1};
 };
 
 /// The screen's sleep timeout: never sleep, or follow the system setting.
@@ -94,6 +98,7 @@ class Engine {
     std::uint64_t frame_count() const { return frame_; }
     bool in_frame() const { return in_frame_; }
     /// Called once per fixed physics step (game time) of each frame, before the per-frame steps.
+    /// An error it raises is logged and the frame goes on.
     void add_fixed_step(std::function<void(double)> fn) { fixed_steps_.push_back(std::move(fn)); }
     double fixed_delta_time() const { return fixed_dt_; }
 
@@ -173,6 +178,23 @@ class Engine {
     float random_range(float min, float max);
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
+    /// A service of another platform module (the physics world), made as `T(engine)` on first
+    /// use and destroyed with the engine, after every object.
+    template <class T>
+    T& service() {
+        if (T* found = find_service<T>()) return *found;
+        auto made = std::make_shared<T>(*this);
+        services_.push_back({std::type_index(typeid(T)), made});
+        return *made;
+    }
+    /// The service of type T, or nullptr when nothing has asked for it yet.
+    template <class T>
+    T* find_service() const {
+        for (const auto& s : services_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.object.get());
+        return nullptr;
+    }
+
     // --- Application -------------------------------------------------------------------------
     void quit();
     bool quit_requested() const { return quit_requested_; }
@@ -204,6 +226,19 @@ class Engine {
         }
         --game_code_depth_;
     }
+    /// Runs game code that no step of the frame called (an operation the console calls) the
+    /// way a button's handler runs: destruction and scene loads it asks for wait until no step
+    /// is running, so none frees the component whose operation is still running. Errors pass
+    /// through to the caller.
+    template <class F>
+    void run_game_code(F&& f) {
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } guard(game_code_depth_);
+        f();
+    }
     /// True while a component's step, a sequence step or a deferred call is running.
     bool in_game_code() const { return game_code_depth_ > 0 || scheduler_.busy(); }
     void component_became_active(Component& c);
@@ -220,6 +255,7 @@ class Engine {
     void remove_live(Component& c);
     void compact_ticking();
     void run_starts();
+    void run_fixed_step(std::size_t index);
     void process_destroys();
     void destroy_now(GameObject& object);
     void detach_and_free(GameObject& object);
@@ -252,6 +288,11 @@ class Engine {
     std::vector<Weak<Component>> start_queue_, start_batch_;
     std::vector<Weak<GameObject>> destroy_queue_;
     std::vector<std::function<void(double)>> fixed_steps_;
+    struct ServiceSlot {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+    std::vector<ServiceSlot> services_;
 
     std::optional<std::string> pending_load_;
     std::vector<std::shared_ptr<AsyncLoad>> async_loads_;

@@ -25,12 +25,48 @@ void Input::set_pointer(Vec2 position, bool held) {
     pointer_held_ = held;
 }
 
+void Input::finger_down(int id, Vec2 position) {
+    for (auto& t : touches_)
+        if (t.finger_id == id) {  // a finger already down: taken as a move
+            finger_move(id, position);
+            return;
+        }
+    Touch t;
+    t.finger_id = id;
+    t.position = position;
+    t.phase = Touch::Phase::Began;
+    touches_.push_back(t);
+}
+
+void Input::finger_move(int id, Vec2 position) {
+    for (auto& t : touches_)
+        if (t.finger_id == id && t.phase != Touch::Phase::Ended) {
+            t.delta_position += position - t.position;
+            t.position = position;
+            if (t.phase != Touch::Phase::Began) t.phase = Touch::Phase::Moved;
+        }
+}
+
+void Input::finger_up(int id, Vec2 position) {
+    for (auto& t : touches_)
+        if (t.finger_id == id) {
+            t.delta_position += position - t.position;
+            t.position = position;
+            t.phase = Touch::Phase::Ended;
+        }
+}
+
 void Input::end_frame() {
     down_.fill(false);
     up_.fill(false);
     pointer_pressed_ = pointer_released_ = false;
     mouse_axes_ = {0, 0};
-    for (auto& t : touches_) t.delta_position = {0, 0};
+    // Fingers fed one by one carry on: an ended one leaves, the others hold still until moved.
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == Touch::Phase::Ended; });
+    for (auto& t : touches_) {
+        t.delta_position = {0, 0};
+        t.phase = Touch::Phase::Stationary;
+    }
 }
 
 }  // namespace fb

@@ -192,6 +192,11 @@ std::string check_op_argument(const OpInfo& op, const Value& arg, Value& convert
         case ArgKind::Int: {
             if (!arg.is<double>() || arg.as<double>() != std::floor(arg.as<double>()))
                 return "operation " + op.name + " takes an integer argument";
+            // Casting a value outside int's range is undefined: refuse it like an int field.
+            const double d = arg.as<double>();
+            if (d < -2147483648.0 || d > 2147483647.0)
+                return "operation " + op.name +
+                       " takes an integer argument from -2147483648 to 2147483647";
             break;
         }
         case ArgKind::Float:

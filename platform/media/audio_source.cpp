@@ -20,6 +20,7 @@ void AudioSource::play() {
     if (!clip_data_) return;
     playing_ = true;
     played_ = 0;
+    clip_played_ = 0;
     ++serial_;
 }
 
@@ -29,11 +30,16 @@ void AudioSource::stop() {
     playing_ = false;
 }
 
+float AudioSource::effective_pitch() const {
+    if (!std::isfinite(pitch) || pitch <= 0) return 0;
+    return std::min(pitch, kMaxPitch);
+}
+
 double AudioSource::time() const {
     if (!clip_data_) return 0;
     const double length = clip_data_->length_seconds();
     if (length <= 0) return 0;
-    return loop ? std::fmod(played_, length) : std::min(played_, length);
+    return loop ? std::fmod(clip_played_, length) : std::min(clip_played_, length);
 }
 
 void AudioSource::on_enable() {
@@ -44,7 +50,8 @@ void AudioSource::update() {
     if (!playing_) return;
     // Sound runs on real time: a paused game still plays its music.
     played_ += engine().unscaled_delta_time();
-    if (!loop && clip_data_ && played_ >= clip_data_->length_seconds()) playing_ = false;
+    clip_played_ += engine().unscaled_delta_time() * static_cast<double>(effective_pitch());
+    if (!loop && clip_data_ && clip_played_ >= clip_data_->length_seconds()) playing_ = false;
 }
 
 void AudioSource::on_disable() {
@@ -57,6 +64,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
     c.field("loop", &AudioSource::loop);
     c.field("playOnAwake", &AudioSource::playOnAwake);
     c.field("mute", &AudioSource::mute);
+    c.field("pitch", &AudioSource::pitch);
     c.op("Play", &AudioSource::play);
     c.op("Stop", &AudioSource::stop);
 }

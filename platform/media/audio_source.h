@@ -20,12 +20,18 @@ class AudioSource : public Component {
     bool loop = false;
     bool playOnAwake = true;
     bool mute = false;
+    /// Playback speed: 2 plays an octave up in half the time; 0 (or less) is silence. The mixer
+    /// resamples; at most kMaxPitch.
+    float pitch = 1;
+    static constexpr float kMaxPitch = 4;
 
     /// Plays from the start (again, if it was playing). An unknown clip logs an error.
     void play();
     void stop();
     bool is_playing() const { return playing_; }
-    /// Seconds into the clip (wraps while looping).
+    /// The pitch the mixer plays at: `pitch` clamped to [0, kMaxPitch], 0 when not a number.
+    float effective_pitch() const;
+    /// Seconds into the clip (wraps while looping); it moves at the pitch.
     double time() const;
     /// Changes on every play() and stop(), so a mixer can tell a restart or a cut from a sound
     /// that goes on (or just ran to its end).
@@ -48,6 +54,7 @@ class AudioSource : public Component {
     std::string loaded_name_;
     bool playing_ = false;
     double played_ = 0;
+    double clip_played_ = 0;  // seconds of the clip itself, which run at the pitch
     std::uint64_t serial_ = 0;
 };
 

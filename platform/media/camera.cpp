@@ -31,7 +31,17 @@ glm::mat4 Camera::projection_matrix(float aspect) const {
     const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
     const float near_plane = std::max(nearClipPlane, 0.001f);
     const float far_plane = std::max(farClipPlane, near_plane * 1.001f);
-    return glm::perspective(glm::radians(fov), aspect > 0 ? aspect : 1.0f, near_plane, far_plane);
+    const float a = aspect > 0 ? aspect : 1.0f;
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 0.001f);
+        return glm::ortho(-h * a, h * a, -h, h, near_plane, far_plane);
+    }
+    return glm::perspective(glm::radians(fov), a, near_plane, far_plane);
+}
+
+bool Camera::sees_layer(int layer) const {
+    if (layer < 0 || layer > 31) return false;
+    return (static_cast<unsigned>(cullingMask) >> layer) & 1u;
 }
 
 Camera* Camera::main(const Engine& engine) {
@@ -78,6 +88,11 @@ void Camera::describe(ClassBuilder<Camera>& c) {
     c.field("backgroundColor", &Camera::backgroundColor);
     c.field("viewportPosition", &Camera::viewportPosition);
     c.field("viewportSize", &Camera::viewportSize);
+    c.field("cullingMask", &Camera::cullingMask);
+    c.field("targetTexture", &Camera::targetTexture);
+    c.field("targetSize", &Camera::targetSize);
+    c.field("orthographic", &Camera::orthographic);
+    c.field("orthographicSize", &Camera::orthographicSize);
 }
 
 }  // namespace fb::media

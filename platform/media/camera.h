@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
+#include "platform/media/layers.h"
 
 namespace fb {
 class Engine;
@@ -29,6 +30,20 @@ class Camera : public Component {
     /// The part of the screen it draws to, in screen fractions (origin bottom-left).
     Vec2 viewportPosition{0, 0};
     Vec2 viewportSize{1, 1};
+    /// Layers (see layers.h) whose renderers this camera draws: bit n for layer n; -1 is all.
+    /// Every layer but the minimap's unless the scene says otherwise: a minimap display adds
+    /// that one to its own camera.
+    int cullingMask = kAllButMinimap;
+    /// "" draws to the screen; a name draws into the render target of that name instead, which
+    /// a RawImage of the same texture name shows (a minimap). Targets draw before the screen.
+    std::string targetTexture;
+    Vec2 targetSize{512, 512};  ///< pixels of the render target
+    /// A parallel projection `orthographicSize` units from the centre to the top edge.
+    bool orthographic = false;
+    float orthographicSize = 5;
+
+    /// True when this camera draws renderers of `layer` (0 to 31).
+    bool sees_layer(int layer) const;
 
     /// World to view matrix (view space looks down -Z, as OpenGL expects).
     glm::mat4 view_matrix() const;

@@ -1,5 +1,7 @@
 #include "platform/media/mesh_renderer.h"
 
+#include "platform/media/static_batch.h"
+
 namespace fb::media {
 
 namespace {
@@ -28,6 +30,14 @@ void MeshRenderer::set_texture_offset(std::string_view property, Vec2 offset) {
     other_offsets_.emplace_back(std::string(property), offset);
 }
 
+void MeshRenderer::on_enable() {
+    if (watcher_) watcher_->member_switched();
+}
+
+void MeshRenderer::on_disable() {
+    if (watcher_) watcher_->member_switched();
+}
+
 void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
     c.field("mesh", &MeshRenderer::mesh);
     c.field("color", &MeshRenderer::color);
@@ -35,6 +45,7 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
     c.field("textureScale", &MeshRenderer::textureScale);
     c.field("textureOffset", &MeshRenderer::textureOffset);
     c.field("castShadows", &MeshRenderer::castShadows);
+    c.field("layer", &MeshRenderer::layer);
 }
 
 }  // namespace fb::media

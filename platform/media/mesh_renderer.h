@@ -14,6 +14,8 @@
 
 namespace fb::media {
 
+class StaticBatch;
+
 class MeshRenderer : public Component {
   public:
     /// "cube", "sphere", "cylinder", "plane", "quad", "wheel", "bus", or a file of assets/meshes.
@@ -25,15 +27,27 @@ class MeshRenderer : public Component {
     /// The main texture's offset ("_MainTex"); the scrolling props move it every frame.
     Vec2 textureOffset{0, 0};
     bool castShadows = true;  ///< kept for scene files; the renderer draws no shadows
+    int layer = 0;            ///< 0 to 31 (layers.h); cameras draw the layers of their mask
 
     /// The offset of a texture property of this renderer's material ("_MainTex" is the main one).
     Vec2 texture_offset(std::string_view property = "_MainTex") const;
     void set_texture_offset(std::string_view property, Vec2 offset);
     void set_main_texture_offset(Vec2 offset) { textureOffset = offset; }
 
+    /// Set while a StaticBatch above it draws it inside a merged mesh (the renderer skips it).
+    bool in_static_batch() const { return in_static_batch_; }
+    void set_in_static_batch(bool batched) { in_static_batch_ = batched; }
+    /// The batch to tell when this renderer is shown or hidden (set and cleared by the batch).
+    void set_batch_watcher(StaticBatch* batch) { watcher_ = batch; }
+
+    void on_enable() override;
+    void on_disable() override;
+
     static void describe(ClassBuilder<MeshRenderer>& c);
 
   private:
+    bool in_static_batch_ = false;
+    StaticBatch* watcher_ = nullptr;
     std::vector<std::pair<std::string, Vec2>> other_offsets_;  // properties besides _MainTex
 };
 

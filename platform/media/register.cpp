@@ -4,7 +4,9 @@
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
 #include "platform/media/light.h"
+#include "platform/media/line_ribbon.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/media/static_batch.h"
 
 namespace fb::media {
 
@@ -15,6 +17,8 @@ void register_media_classes() {
     r.add<Light>("Light");
     r.add<RenderSettings>("RenderSettings");
     r.add<AudioSource>("AudioSource");
+    r.add<LineRibbon>("LineRibbon");
+    r.add<StaticBatch>("StaticBatch");
 }
 
 }  // namespace fb::media

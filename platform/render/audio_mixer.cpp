@@ -32,29 +32,39 @@ void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) 
                 if (!s->is_playing()) continue;
                 it = voices_
                          .insert_or_assign(
-                             s, Voice{Weak<media::AudioSource>(s), s->play_serial(), 0, false})
+                             s, Voice{Weak<media::AudioSource>(s), s->play_serial(), 0, 0.0, false})
                          .first;
             }
             Voice& v = it->second;
             v.seen = true;
             const std::size_t length = clip->samples.size();
-            auto target = static_cast<std::uint64_t>(s->played_seconds() * media::AudioClip::kRate);
-            if (!s->loop) target = std::min<std::uint64_t>(target, length);
+            const double pitch = s->effective_pitch();
+            const auto target =
+                static_cast<std::uint64_t>(s->played_seconds() * media::AudioClip::kRate);
             // Far behind (a long frame): skip ahead rather than play old sound late.
-            if (target > v.cursor + static_cast<std::uint64_t>(frames))
-                v.cursor = target - static_cast<std::uint64_t>(frames);
+            if (target > v.cursor + static_cast<std::uint64_t>(frames)) {
+                const auto skipped = target - static_cast<std::uint64_t>(frames) - v.cursor;
+                v.position += static_cast<double>(skipped) * pitch;
+                v.cursor += skipped;
+            }
             const int n = static_cast<int>(std::min<std::uint64_t>(
                 target - std::min(target, v.cursor), static_cast<std::uint64_t>(frames)));
             const float gain = s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * master;
+            const auto len = static_cast<double>(length);
             for (int i = 0; i < n; ++i) {
-                const std::uint64_t at = v.cursor + static_cast<std::uint64_t>(i);
-                if (!s->loop && at >= length) break;
-                const float sample = clip->samples[at % length] * gain;
+                if (!s->loop && v.position >= len) break;
+                if (s->loop && v.position >= len) v.position = std::fmod(v.position, len);
+                const auto at = static_cast<std::size_t>(v.position);
+                const auto frac = static_cast<float>(v.position - static_cast<double>(at));
+                const std::size_t next = at + 1 < length ? at + 1 : (s->loop ? 0 : at);
+                const float sample =
+                    (clip->samples[at] + (clip->samples[next] - clip->samples[at]) * frac) * gain;
                 out[static_cast<std::size_t>(i) * 2] += sample;
                 out[static_cast<std::size_t>(i) * 2 + 1] += sample;
+                v.position += pitch;
             }
             v.cursor += static_cast<std::uint64_t>(n);
-            if (!s->loop && v.cursor >= length && !s->is_playing()) v.seen = false;  // done
+            if (!s->loop && v.position >= len && !s->is_playing()) v.seen = false;  // done
         }
     });
     for (auto it = voices_.begin(); it != voices_.end();)

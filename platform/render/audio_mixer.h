@@ -1,5 +1,5 @@
 // The software mixer: turns the scene's playing AudioSources into stereo samples, each source
-// × its volume × the master listener volume. It follows every source's play position (kept by
+// × its volume × the master listener volume, resampled to its pitch (linear interpolation). It follows every source's play position (kept by
 // the source on real time) so the sound stays in step with the game. Owned by the audio output;
 // pure computation, so it is tested without a sound device.
 #pragma once
@@ -31,7 +31,8 @@ class AudioMixer {
     struct Voice {
         Weak<media::AudioSource> source;
         std::uint64_t serial = 0;
-        std::uint64_t cursor = 0;  // samples mixed since the source's play()
+        std::uint64_t cursor = 0;  // output samples mixed since the source's play()
+        double position = 0;       // where in the clip (samples), moving at the pitch
         bool seen = false;
     };
     std::unordered_map<const media::AudioSource*, Voice> voices_;

@@ -15,16 +15,19 @@ FrameRenderer::FrameRenderer()
     : cache_(std::make_unique<GpuCache>()),
       scene_(std::make_unique<SceneRenderer>(*cache_)),
       ui_(std::make_unique<UiRenderer>(*cache_)),
-      layout_(std::make_unique<ui::Layout>()) {}
+      layout_(std::make_unique<ui::Layout>()) {
+    ui_->set_render_targets(&scene_->targets());
+}
 
 FrameRenderer::~FrameRenderer() = default;
 
 FrameRenderer::Stats FrameRenderer::draw(Engine& engine, int width, int height) {
     Stats stats;
     stats.meshes = scene_->draw(engine, width, height);
+    stats.scene = scene_->last_stats();
     layout_->recompute(engine, {static_cast<float>(width), static_cast<float>(height)});
     stats.ui_quads = ui_->draw(engine, *layout_, width, height);
-    stats.draw_calls = stats.meshes + ui_->last_draw_calls();
+    stats.draw_calls = stats.scene.draw_calls + ui_->last_draw_calls();
     return stats;
 }
 

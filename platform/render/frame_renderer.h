@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/render/image.h"
+#include "platform/render/scene_renderer.h"
 
 namespace fb {
 class Engine;
@@ -28,7 +29,8 @@ class FrameRenderer {
     struct Stats {
         int meshes = 0;
         int ui_quads = 0;
-        int draw_calls = 0;  // one per mesh, one per widget texture batch
+        SceneStats scene;  ///< draw calls, culled drawables, render-target cameras
+        int draw_calls = 0;  ///< the scene's and one per widget texture batch
     };
     /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.
     Stats draw(Engine& engine, int width, int height);

@@ -53,6 +53,21 @@ bool key_of(SDL_Keycode code, SDL_Scancode scan, Key& out) {
         case SDLK_F12:
             out = Key::F12;
             return true;
+        case SDLK_w:
+            out = Key::W;
+            return true;
+        case SDLK_a:
+            out = Key::A;
+            return true;
+        case SDLK_s:
+            out = Key::S;
+            return true;
+        case SDLK_d:
+            out = Key::D;
+            return true;
+        case SDLK_c:
+            out = Key::C;
+            return true;
         default:
             return false;
     }
@@ -78,9 +93,17 @@ bool pad_key_of(Uint8 button, Key& out) {
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
             out = Key::Down;
             return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            out = Key::C;
+            return true;
         default:
             return false;
     }
+}
+
+float trigger(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    const float v = SDL_GameControllerGetAxis(pad, axis) / 32767.0f;
+    return v < kDeadZone * 0.5f ? 0 : std::clamp(v, 0.0f, 1.0f);
 }
 
 float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
@@ -90,6 +113,16 @@ float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 }
 
 }  // namespace
+
+int InputDevices::finger_id(std::int64_t sdl_finger) const {
+    for (const auto& f : fingers_)
+        if (f.sdl_id == sdl_finger && !f.ended) return f.id;
+    // Small ids, reused once a finger is gone; SDL's own ids are large and device-made.
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; }))
+        ++id;
+    return id;
+}
 
 InputDevices::InputDevices(Engine& engine) : engine_(engine), router_(engine) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -142,12 +175,38 @@ void InputDevices::handle(const SDL_Event& e, WindowRequests& requests) {
             input.add_mouse_motion({e.motion.xrel * kAxisPerPixel, -e.motion.yrel * kAxisPerPixel});
             input.set_pointer(pointer_, held_);
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Each finger is its own touch (ids from 1; 0 is the mouse), so one finger can hold
+            // a pedal while another turns the wheel.
+            const Vec2 at = ui::from_top_left({e.tfinger.x * drawable_.x, e.tfinger.y * drawable_.y},
+                                              drawable_);
+            const int id = finger_id(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) fingers_.push_back({e.tfinger.fingerId, id, at, at});
+            for (auto& f : fingers_)
+                if (f.id == id) {
+                    f.position = at;
+                    if (e.type == SDL_FINGERUP) f.ended = true;
+                }
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) {  // a finger: the router still hears it
+                router_.pointer_down(
+                    to_layout(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            }
             if (e.button.button == SDL_BUTTON_LEFT)
                 pointer_down(
                     to_layout(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) {
+                router_.pointer_up(
+                    to_layout(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            }
             if (e.button.button == SDL_BUTTON_LEFT)
                 pointer_up(
                     to_layout(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
@@ -201,6 +260,17 @@ void InputDevices::handle(const SDL_Event& e, WindowRequests& requests) {
 void InputDevices::finish_events(double real_seconds, SDL_Window* window) {
     Input& input = engine_.input();
     const float dt = static_cast<float>(real_seconds);
+    for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a)
+        input.set_pad_axis(static_cast<PadAxis>(a), 0);
+    if (!pads_.empty()) {  // the first pad drives: sticks and triggers as analogue controls
+        SDL_GameController* pad = pads_.front();
+        input.set_pad_axis(PadAxis::LeftX, stick(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        input.set_pad_axis(PadAxis::LeftY, -stick(pad, SDL_CONTROLLER_AXIS_LEFTY));
+        input.set_pad_axis(PadAxis::RightX, stick(pad, SDL_CONTROLLER_AXIS_RIGHTX));
+        input.set_pad_axis(PadAxis::RightY, -stick(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+        input.set_pad_axis(PadAxis::TriggerLeft, trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        input.set_pad_axis(PadAxis::TriggerRight, trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    }
     for (SDL_GameController* pad : pads_) {
         const Vec2 move{stick(pad, SDL_CONTROLLER_AXIS_LEFTX),
                         -stick(pad, SDL_CONTROLLER_AXIS_LEFTY)};
@@ -232,6 +302,20 @@ void InputDevices::finish_events(double real_seconds, SDL_Window* window) {
         touches.push_back(t);
         touch_last_ = pointer_;
     }
+    for (auto& f : fingers_) {
+        Touch t;
+        t.finger_id = f.id;
+        t.position = f.position;
+        t.delta_position = f.position - f.last;
+        t.phase = f.began                     ? Touch::Phase::Began
+                  : f.ended                   ? Touch::Phase::Ended
+                  : t.delta_position != Vec2(0) ? Touch::Phase::Moved
+                                                : Touch::Phase::Stationary;
+        touches.push_back(t);
+        f.last = f.position;
+        f.began = false;
+    }
+    std::erase_if(fingers_, [](const Finger& f) { return f.ended; });
     input.set_touches(std::move(touches));
     touch_began_ = touch_ended_ = false;
 }

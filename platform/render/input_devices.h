@@ -2,11 +2,14 @@
 // one-finger touch), the keyboard and gamepads (SDL game controllers). Presses reach widgets
 // only through the UI pointer router, the same path the console uses. Owned by the game window.
 //
-// Gamepad: the left stick moves the pointer, A presses and releases it (a click where it is),
+// Fingers of a touch screen are touches of their own (ids from 1), beside the mouse's (id 0).
+// Gamepad: its sticks and triggers are also published as analogue axes (Input::pad_axis);
+// the left stick moves the pointer, A presses and releases it (a click where it is),
 // B is the back key, Start is Enter, the d-pad gives the arrow keys and the right stick turns
 // like the mouse ("Mouse X"/"Mouse Y").
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -47,6 +50,8 @@ class InputDevices {
     Vec2 to_layout(float window_x, float window_y) const;
     void pointer_down(Vec2 at);
     void pointer_up(Vec2 at);
+    /// The small id (from 1) of an SDL finger: its own while it is down, else the lowest free.
+    int finger_id(std::int64_t sdl_finger) const;
 
     Engine& engine_;
     ui::PointerRouter router_;
@@ -57,6 +62,14 @@ class InputDevices {
     bool touch_began_ = false, touch_ended_ = false;
     Vec2 touch_last_{0, 0};
     std::vector<SDL_GameController*> pads_;
+    // Fingers of a touch screen, published as touches with their own ids.
+    struct Finger {
+        std::int64_t sdl_id = 0;
+        int id = 0;
+        Vec2 position{0, 0}, last{0, 0};
+        bool began = true, ended = false;
+    };
+    std::vector<Finger> fingers_;
 };
 
 }  // namespace fb::render

@@ -58,7 +58,7 @@ void OffscreenRenderer::draw_frame(Engine& engine, int width, int height) {
     engine.device().screen_width = width;
     engine.device().screen_height = height;
     bind_target(width, height);
-    frame_->draw(engine, width, height);
+    stats_ = frame_->draw(engine, width, height);
 }
 
 Image OffscreenRenderer::render(Engine& engine, int width, int height) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/frame_renderer.h"
 #include "platform/render/image.h"
 
 namespace fb {
@@ -15,7 +16,6 @@ class Engine;
 namespace fb::render {
 
 class GlWindow;
-class FrameRenderer;
 
 class OffscreenRenderer {
   public:
@@ -30,6 +30,8 @@ class OffscreenRenderer {
     void draw_and_finish(Engine& engine, int width, int height);
     /// Clears the frame only, and waits for the GPU to finish (the timing baseline).
     void clear_and_finish(int width, int height);
+    /// What the last drawn frame drew (draw calls, culled drawables, ...).
+    const FrameRenderer::Stats& last_stats() const { return stats_; }
     /// The renderer version string of the GL context ("llvmpipe ...").
     std::string gl_renderer() const;
 
@@ -42,6 +44,7 @@ class OffscreenRenderer {
 
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<FrameRenderer> frame_;
+    FrameRenderer::Stats stats_;
     unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };

@@ -9,8 +9,10 @@
 #include "platform/media/camera.h"
 #include "platform/media/light.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/render/dynamic_meshes.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/render_targets.h"
 #include "platform/render/shader.h"
 
 namespace fb::render {
@@ -74,16 +76,13 @@ const Vec3 kDefaultSunDirection = glm::normalize(Vec3(0.3f, -1, 0.4f));
 const Vec3 kDefaultSunColor(0.8f);
 const Vec3 kDefaultAmbient(0.35f, 0.37f, 0.42f);
 
-/// The largest of the three axis scales of a model matrix.
-float max_scale(const glm::mat4& model) {
-    return std::max(
-        {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(GpuCache& cache)
-    : cache_(cache), shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)) {
+    : cache_(cache),
+      shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)),
+      targets_(std::make_unique<RenderTargets>()),
+      dynamic_(std::make_unique<DynamicMeshes>()) {
     const ShaderProgram& p = *shader_;
     uniforms_ = {
         p.uniform("u_model"),         p.uniform("u_view"),         p.uniform("u_projection"),
@@ -98,6 +97,7 @@ SceneRenderer::SceneRenderer(GpuCache& cache)
 SceneRenderer::~SceneRenderer() = default;
 
 int SceneRenderer::draw(Engine& engine, int width, int height) {
+    stats_ = {};
     glViewport(0, 0, width, height);
     media::Camera::drawing_order(engine, cameras_);
     if (cameras_.empty()) {
@@ -107,12 +107,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     }
     // The renderers, the sun and the fog are the same for every camera of the frame: find them
     // once.
-    renderers_.clear();
-    engine.visit_active([&](GameObject& o) {
-        for (const auto& c : o.components())
-            if (auto* r = dynamic_cast<media::MeshRenderer*>(c.get()); r && r->enabled())
-                renderers_.push_back(r);
-    });
+    find_drawables(engine);
     const media::RenderSettings* settings = media::RenderSettings::find(engine);
     const bool fog = settings && settings->fogEnabled && settings->fogDensity > 0;
     const media::Light* sun = media::Light::sun(engine);
@@ -136,9 +131,12 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
 
     // A plain sky: the fog colour when there is fog (so the horizon blends), else blue.
     const Color sky = fog ? settings->fogColor : kSkyBlue;
+    draw_target_cameras(engine, sky);
     int drawn = 0;
     for (const media::Camera* cam : cameras_)
-        drawn += draw_camera(engine, *cam, sky, width, height);
+        if (cam->targetTexture.empty()) drawn += draw_camera(engine, *cam, sky, width, height);
+    stats_.draw_calls += drawn;
+    dynamic_->end_frame();
 
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -186,7 +184,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
     GLenum front_face = 0;
     bool blending = false;
     for (const Item& item : items_) {
-        const media::MeshRenderer& r = *item.renderer;
         if (item.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -213,9 +210,8 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(linear));
         glUniformMatrix4fv(uniforms_.model, 1, GL_FALSE, glm::value_ptr(item.model));
         glUniformMatrix3fv(uniforms_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-        const Vec2 offset = r.texture_offset();
-        glUniform4f(uniforms_.uv_transform, r.textureScale.x, r.textureScale.y, offset.x, offset.y);
-        glUniform4f(uniforms_.color, r.color.r, r.color.g, r.color.b, r.color.a);
+        glUniform4fv(uniforms_.uv_transform, 1, glm::value_ptr(item.uv_transform));
+        glUniform4f(uniforms_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
     if (blending) {  // the next camera's clear must reach the depth buffer
@@ -223,40 +219,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
         glDisable(GL_BLEND);
     }
     return static_cast<int>(items_.size());
-}
-
-void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
-                           const glm::mat4& view_projection, float projection_scale) {
-    // What this camera sees (rough sphere-against-frustum test), opaque front to back so the
-    // depth test rejects hidden pixels early (the software rasteriser is fill-bound), then
-    // transparent back to front.
-    const Vec3 eye = camera.transform().position();
-    items_.clear();
-    for (const media::MeshRenderer* r : renderers_) {
-        const GpuMesh* mesh = cache_.mesh(r->mesh, engine.log());
-        if (!mesh) continue;
-        const glm::mat4 model = r->transform().world_matrix();
-        const Vec3 centre = Vec3(model * glm::vec4(mesh->centre, 1));
-        const float radius = mesh->radius * max_scale(model);
-        const glm::vec4 clip = view_projection * glm::vec4(centre, 1);
-        const float distance = glm::length(centre - eye);
-        if (distance - radius > camera.farClipPlane) continue;
-        if (clip.w + radius < camera.nearClipPlane) continue;  // entirely behind the camera
-        if (clip.w > radius) {
-            // Outside the side planes by more than the bounding radius (in clip units).
-            const float slack = radius * projection_scale;
-            if (std::abs(clip.x) > clip.w + slack || std::abs(clip.y) > clip.w + slack) continue;
-        }
-        unsigned texture = cache_.white();
-        if (!r->texture.empty())
-            if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
-                texture = t->id;
-        items_.push_back({r, mesh, texture, model, distance, r->color.a < 0.999f});
-    }
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
-    });
 }
 
 }  // namespace fb::render

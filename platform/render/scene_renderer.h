@@ -13,6 +13,8 @@ class Engine;
 namespace fb::media {
 class MeshRenderer;
 class Camera;
+class LineRibbon;
+class StaticBatch;
 }  // namespace fb::media
 
 namespace fb::render {
@@ -20,22 +22,36 @@ namespace fb::render {
 class GpuCache;
 struct GpuMesh;
 class ShaderProgram;
+class RenderTargets;
+class DynamicMeshes;
+
+/// What the last frame drew.
+struct SceneStats {
+    int draw_calls = 0;      ///< meshes drawn, a static batch's group counting once
+    int culled = 0;          ///< renderers, ribbons and groups left out by the cameras' views
+    int target_cameras = 0;  ///< cameras that drew into render targets
+};
 
 class SceneRenderer {
   public:
     explicit SceneRenderer(GpuCache& cache);
     ~SceneRenderer();
 
-    /// Draws every camera into the bound framebuffer of `width`×`height` pixels. With no camera
-    /// the frame is cleared to black. Returns the number of meshes drawn.
+    /// Draws every camera into the bound framebuffer of `width`×`height` pixels, those with a
+    /// target texture first into their render targets. With no camera the frame is cleared to
+    /// black. Returns the number of draw calls.
     int draw(Engine& engine, int width, int height);
+    const SceneStats& last_stats() const { return stats_; }
+    /// The pictures cameras drew into by name (for the widgets that show them).
+    const RenderTargets& targets() const { return *targets_; }
 
   private:
     struct Item {
-        const media::MeshRenderer* renderer;
         const GpuMesh* mesh;
         unsigned texture;
         glm::mat4 model;
+        Color color;
+        glm::vec4 uv_transform;  ///< scale xy, offset zw
         float distance;
         bool transparent;
     };
@@ -47,6 +63,13 @@ class SceneRenderer {
     /// Fills items_ with what `camera` sees, in drawing order.
     void gather(Engine& engine, const media::Camera& camera, const glm::mat4& view_projection,
                 float projection_scale);
+    /// Adds the visible groups of the static batches and the line ribbons to items_.
+    void gather_batches_and_ribbons(Engine& engine, const media::Camera& camera,
+                                    const glm::mat4& view_projection);
+    /// Finds this frame's renderers, ribbons and batches (the same for every camera).
+    void find_drawables(Engine& engine);
+    /// Draws the cameras that have a target texture into their render targets.
+    void draw_target_cameras(Engine& engine, Color sky);
 
     GpuCache& cache_;
     std::unique_ptr<ShaderProgram> shader_;
@@ -54,7 +77,12 @@ class SceneRenderer {
     // Kept across frames so a frame reuses their storage.
     std::vector<media::Camera*> cameras_;
     std::vector<media::MeshRenderer*> renderers_;
+    std::vector<media::LineRibbon*> ribbons_;
+    std::vector<media::StaticBatch*> batches_;
     std::vector<Item> items_;
+    std::unique_ptr<RenderTargets> targets_;
+    std::unique_ptr<DynamicMeshes> dynamic_;
+    SceneStats stats_;
 };
 
 }  // namespace fb::render

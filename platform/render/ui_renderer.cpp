@@ -8,6 +8,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/shader.h"
+#include "platform/ui/raw_image.h"
 
 namespace fb::render {
 
@@ -88,6 +89,8 @@ int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int he
             draw_text(engine, *text, item, widget_scale(layout, item));
         else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
             draw_image(engine, *image, item);
+        else if (const auto* raw = dynamic_cast<const ui::RawImage*>(item.graphic))
+            draw_raw_image(engine, *raw, item);
     }
     texts_.end_frame();
     if (batches_.empty()) return 0;

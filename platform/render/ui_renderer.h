@@ -12,12 +12,16 @@
 
 namespace fb {
 class Engine;
+namespace ui {
+class RawImage;
 }
+}  // namespace fb
 
 namespace fb::render {
 
 class GpuCache;
 class ShaderProgram;
+class RenderTargets;
 
 class UiRenderer {
   public:
@@ -29,6 +33,8 @@ class UiRenderer {
     int draw(Engine& engine, const ui::Layout& layout, int width, int height);
     /// Draw calls of the last draw (one per texture batch).
     int last_draw_calls() const { return static_cast<int>(batches_.size()); }
+    /// Where RawImages find the pictures cameras drew this frame (none: textures only).
+    void set_render_targets(const RenderTargets* targets) { targets_ = targets; }
 
   private:
     struct UiVertex {
@@ -42,11 +48,13 @@ class UiRenderer {
     void quad(const ui::Rect& r, float u0, float v0, float u1, float v1, Color c, unsigned texture);
     void draw_text(Engine& engine, const ui::Text& text, const ui::DrawItem& item, float scale);
     void draw_image(Engine& engine, const ui::Image& image, const ui::DrawItem& item);
+    void draw_raw_image(Engine& engine, const ui::RawImage& image, const ui::DrawItem& item);
     /// Sends this frame's vertices to the GPU unless they are the ones already there.
     void upload();
     unsigned atlas_texture(FontAtlas& atlas);
 
     GpuCache& cache_;
+    const RenderTargets* targets_ = nullptr;
     FontLibrary fonts_;
     TextCache texts_{fonts_};
     std::unique_ptr<ShaderProgram> shader_;

@@ -1,8 +1,10 @@
 #include "platform/scene/json_scene_source.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
@@ -92,15 +94,65 @@ Value plain_value(const Json& j) {
     return Value();
 }
 
+/// Where a part of the scene comes from: the scene file itself, or a template file instanced at
+/// an object of the scene. A template names its objects by paths from its own root object; in
+/// the scene they live under the instance, whose path replaces the template root's name.
+struct Scope {
+    std::string file;       // the file that wrote this part
+    std::string root_name;  // the template's root object as its file names it ("" for a scene)
+    std::string base;       // the instance's path in the scene ("" for a scene)
+    std::string note;       // " (instanced as <base> by <file>)", added to every fault
+    std::vector<std::string> chain;  // templates being instanced, outermost first
+
+    /// A scene path as this file writes it.
+    std::string shown(const std::string& path) const {
+        if (base.empty() || path.compare(0, base.size(), base) != 0) return path;
+        if (path.size() == base.size()) return root_name;
+        if (path[base.size()] != '/') return path;
+        return root_name + path.substr(base.size());
+    }
+    /// A path this file writes, as a scene path; false when it names nothing of this file.
+    bool scene_path(const std::string& written, std::string& out) const {
+        if (base.empty()) {
+            out = written;
+            return true;
+        }
+        if (written == root_name) {
+            out = base;
+            return true;
+        }
+        if (written.size() > root_name.size() && written[root_name.size()] == '/' &&
+            written.compare(0, root_name.size(), root_name) == 0) {
+            out = base + written.substr(root_name.size());
+            return true;
+        }
+        return false;
+    }
+};
+
+/// A parsed template file: {"name": <its name>, "object": {...one root object...}}.
+struct TemplateFile {
+    std::string file;
+    Json json;
+    std::string error;  // why it cannot be used ("" when it can)
+};
+
+// Templates inside templates: deep enough for a city of props of parts, short of a runaway.
+constexpr std::size_t kMaxTemplateNesting = 16;
+
 /// One scene file being built: the objects made so far, indexed by path, and the faults found.
 class SceneBuild {
   public:
-    SceneBuild(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+    SceneBuild(Engine& engine, std::string file, std::filesystem::path templates_dir = {})
+        : engine_(engine), file_(std::move(file)), templates_dir_(std::move(templates_dir)) {
+        scopes_.push_back(Scope{file_, "", "", "", {}});
+        scope_ = &scopes_.back();
+    }
 
     void fail(std::string_view where, std::string_view what) {
-        std::string line = file_;
+        std::string line = scope_->file;
         if (!where.empty()) line += ": " + std::string(where);
-        line += ": " + std::string(what);
+        line += ": " + std::string(what) + scope_->note;
         errors_.push_back(std::move(line));
     }
     bool failed() const { return !errors_.empty(); }
@@ -124,6 +176,7 @@ class SceneBuild {
         Component* component;
         const Json* json;
         std::string where;  // "Canvas/Garage (Garaje)"
+        const Scope* scope;
     };
 
     void make_object(const Json& o, std::size_t index, GameObject* parent,
@@ -132,6 +185,18 @@ class SceneBuild {
     void make_component(GameObject& object, const std::string& path, const Json& c,
                         std::size_t index);
     bool read_pose(const Json& o, const char* key, const std::string& where, Vec3& out);
+    /// The object at `path` made from a template, with the instance's own keys over it.
+    void make_instance(const Json& o, const std::string& name, const std::string& path,
+                       GameObject* parent, std::vector<std::unique_ptr<GameObject>>* roots,
+                       int depth);
+    void apply_overrides(const Json& overrides, const std::string& path);
+    /// An object named `name` (already checked) from `o`, a plain object or an instance.
+    void make_object_named(const Json& o, const std::string& name, GameObject* parent,
+                           const std::string& path, std::vector<std::unique_ptr<GameObject>>* roots,
+                           int depth);
+    /// Sets tag, active flag and pose keys of `o` on an object made already.
+    void apply_object_keys(const Json& o, GameObject& object, const std::string& shown);
+    const TemplateFile& load_template(const std::string& name);
 
     /// Converts a field's JSON value as its type asks; returns an error text.
     std::string convert(const FieldType& type, bool as_list, const Json& j, Value& out) const;
@@ -141,9 +206,13 @@ class SceneBuild {
 
     Engine& engine_;
     std::string file_;
+    std::filesystem::path templates_dir_;
     std::vector<std::string> errors_;
     std::unordered_map<std::string, GameObject*> by_path_;
     std::vector<PendingComponent> pending_;
+    std::deque<Scope> scopes_;  // stable addresses: pending components point at theirs
+    const Scope* scope_;        // the file whose objects are being made or whose fields are set
+    std::map<std::string, std::unique_ptr<TemplateFile>> templates_;  // each read once a build
 };
 
 bool SceneBuild::read_pose(const Json& o, const char* key, const std::string& where, Vec3& out) {
@@ -175,8 +244,8 @@ void SceneBuild::make_object(const Json& o, std::size_t index, GameObject* paren
                              const std::string& parent_path,
                              std::vector<std::unique_ptr<GameObject>>* roots, int depth) {
     const auto unnamed = [&] {
-        return (parent_path.empty() ? "" : parent_path + "/") + "<object " + std::to_string(index) +
-               ">";
+        return (parent_path.empty() ? "" : scope_->shown(parent_path) + "/") + "<object " +
+               std::to_string(index) + ">";
     };
     if (!o.is_object()) {
         fail(unnamed(), std::string("expected an object, got ") + json_kind(o));
@@ -191,46 +260,42 @@ void SceneBuild::make_object(const Json& o, std::size_t index, GameObject* paren
     }
     const std::string& name = name_it->get_ref<const std::string&>();
     const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+    const std::string shown = scope_->shown(path);
     if (name.find('/') != std::string::npos) {
-        fail(path, "an object name cannot hold \"/\"");
+        fail(shown, "an object name cannot hold \"/\"");
         return;
     }
     if (by_path_.count(path)) {
-        fail(path, "another object of the same parent has this name");
+        fail(shown, "another object of the same parent has this name");
+        return;
+    }
+    make_object_named(o, name, parent, path, roots, depth);
+}
+
+void SceneBuild::make_object_named(const Json& o, const std::string& name, GameObject* parent,
+                                   const std::string& path,
+                                   std::vector<std::unique_ptr<GameObject>>* roots, int depth) {
+    const std::string shown = scope_->shown(path);
+    if (o.contains("template")) {
+        make_instance(o, name, path, parent, roots, depth);
         return;
     }
 
     static const std::unordered_set<std::string> kKeys = {
         "name", "tag", "active", "position", "euler", "scale", "components", "children"};
     for (const auto& [key, value] : o.items())
-        if (!kKeys.count(key)) fail(path, "unknown key " + in_quotes(key));
+        if (!kKeys.count(key)) fail(shown, "unknown key " + in_quotes(key));
 
     auto object = engine_.make_detached(name);
     GameObject& ref = *object;
     by_path_.emplace(path, &ref);
-
-    if (auto it = o.find("tag"); it != o.end()) {
-        if (it->is_string())
-            ref.set_tag(it->get<std::string>());
-        else
-            fail(path, std::string("\"tag\": expected a text, got ") + json_kind(*it));
-    }
-    if (auto it = o.find("active"); it != o.end()) {
-        if (it->is_boolean())
-            ref.set_active(it->get<bool>());  // before adoption: only the flag changes
-        else
-            fail(path, std::string("\"active\": expected a boolean, got ") + json_kind(*it));
-    }
-    Vec3 v;
-    if (read_pose(o, "position", path, v)) ref.transform().set_local_position(v);
-    if (read_pose(o, "euler", path, v)) ref.transform().set_local_euler_angles(v);
-    if (read_pose(o, "scale", path, v)) ref.transform().set_local_scale(v);
+    apply_object_keys(o, ref, shown);
 
     if (auto it = o.find("components"); it != o.end()) {
         if (it->is_array())
             for (std::size_t i = 0; i < it->size(); ++i) make_component(ref, path, (*it)[i], i);
         else
-            fail(path, std::string("\"components\": expected an array, got ") + json_kind(*it));
+            fail(shown, std::string("\"components\": expected an array, got ") + json_kind(*it));
     }
 
     if (parent)
@@ -242,13 +307,191 @@ void SceneBuild::make_object(const Json& o, std::size_t index, GameObject* paren
         if (it->is_array())
             make_objects(*it, &ref, path, nullptr, depth + 1);
         else
-            fail(path, std::string("\"children\": expected an array, got ") + json_kind(*it));
+            fail(shown, std::string("\"children\": expected an array, got ") + json_kind(*it));
+    }
+}
+
+void SceneBuild::apply_object_keys(const Json& o, GameObject& ref, const std::string& shown) {
+    if (auto it = o.find("tag"); it != o.end()) {
+        if (it->is_string())
+            ref.set_tag(it->get<std::string>());
+        else
+            fail(shown, std::string("\"tag\": expected a text, got ") + json_kind(*it));
+    }
+    if (auto it = o.find("active"); it != o.end()) {
+        if (it->is_boolean())
+            ref.set_active(it->get<bool>());  // before adoption: only the flag changes
+        else
+            fail(shown, std::string("\"active\": expected a boolean, got ") + json_kind(*it));
+    }
+    Vec3 v;
+    if (read_pose(o, "position", shown, v)) ref.transform().set_local_position(v);
+    if (read_pose(o, "euler", shown, v)) ref.transform().set_local_euler_angles(v);
+    if (read_pose(o, "scale", shown, v)) ref.transform().set_local_scale(v);
+}
+
+const TemplateFile& SceneBuild::load_template(const std::string& name) {
+    auto& slot = templates_[name];
+    if (slot) return *slot;
+    slot = std::make_unique<TemplateFile>();
+    TemplateFile& t = *slot;
+    t.file = (templates_dir_ / (name + ".json")).string();
+    std::string text;
+    if (!read_file(t.file, text)) {
+        t.error = "cannot read the template file " + t.file;
+        return t;
+    }
+    if (!parse_json_text(text, t.file, t.json, t.error)) return t;
+    if (!t.json.is_object()) {
+        t.error = t.file + ": expected a JSON object, got " + json_kind(t.json);
+    } else {
+        for (const auto& [key, value] : t.json.items())
+            if (key != "name" && key != "object") {
+                t.error = t.file + ": unknown top-level key " + in_quotes(key);
+                return t;
+            }
+        const auto n = t.json.find("name");
+        const auto root = t.json.find("object");
+        if (n == t.json.end() || !n->is_string() || n->get_ref<const std::string&>() != name)
+            t.error = t.file + ": \"name\" must be the template's name " + in_quotes(name);
+        else if (root == t.json.end() || !root->is_object() || !root->contains("name") ||
+                 !(*root)["name"].is_string() ||
+                 (*root)["name"].get_ref<const std::string&>().empty())
+            t.error = t.file + ": \"object\" must be one object with a \"name\"";
+    }
+    return t;
+}
+
+void SceneBuild::make_instance(const Json& o, const std::string& name, const std::string& path,
+                               GameObject* parent, std::vector<std::unique_ptr<GameObject>>* roots,
+                               int depth) {
+    const std::string shown = scope_->shown(path);
+    static const std::unordered_set<std::string> kKeys = {
+        "name",  "template", "tag",        "active",   "position",
+        "euler", "scale",    "components", "children", "overrides"};
+    for (const auto& [key, value] : o.items())
+        if (!kKeys.count(key)) fail(shown, "unknown key " + in_quotes(key));
+
+    const Json& t = o["template"];
+    if (!t.is_string() || !JsonSceneSource::is_plain_scene_name(t.get_ref<const std::string&>())) {
+        fail(shown, "\"template\" must be the plain name of a file in " + templates_dir_.string());
+        return;
+    }
+    const std::string& template_name = t.get_ref<const std::string&>();
+    const std::vector<std::string>& chain = scope_->chain;
+    if (std::find(chain.begin(), chain.end(), template_name) != chain.end()) {
+        fail(shown, "template " + in_quotes(template_name) + " instances itself");
+        return;
+    }
+    if (chain.size() >= kMaxTemplateNesting) {
+        fail(shown, "templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep");
+        return;
+    }
+    const TemplateFile& file = load_template(template_name);
+    if (!file.error.empty()) {
+        fail(shown, "template " + in_quotes(template_name) + ": " + file.error);
+        return;
+    }
+
+    // The template's own objects, read in the template's scope under the instance's name.
+    const Json& root = file.json["object"];
+    const std::string& root_name = root["name"].get_ref<const std::string&>();
+    Scope inner{file.file, root_name, path, "", chain};
+    inner.chain.push_back(template_name);
+    inner.note = " (instanced as " + path + " by " + scope_->file + ")";
+    scopes_.push_back(std::move(inner));
+    const Scope* outer = scope_;
+    scope_ = &scopes_.back();
+    // The template root takes the instance's name; the rest of it is read as written.
+    const std::size_t errors_before = errors_.size();
+    make_object_named(root, name, parent, path, roots, depth);
+    scope_ = outer;
+    GameObject* made = by_path_.count(path) ? by_path_[path] : nullptr;
+    if (!made || errors_.size() != errors_before) return;
+
+    // The instance's own keys, in the instancing file's scope, over the template's.
+    apply_object_keys(o, *made, shown);
+    if (auto it = o.find("overrides"); it != o.end()) apply_overrides(*it, path);
+    if (auto it = o.find("components"); it != o.end()) {
+        if (it->is_array())
+            for (std::size_t i = 0; i < it->size(); ++i)
+                make_component(*made, path, (*it)[i], made->components().size());
+        else
+            fail(shown, std::string("\"components\": expected an array, got ") + json_kind(*it));
+    }
+    if (auto it = o.find("children"); it != o.end()) {
+        if (it->is_array())
+            make_objects(*it, made, path, nullptr, depth + 1);
+        else
+            fail(shown, std::string("\"children\": expected an array, got ") + json_kind(*it));
+    }
+}
+
+void SceneBuild::apply_overrides(const Json& overrides, const std::string& path) {
+    const std::string shown = scope_->shown(path);
+    if (!overrides.is_object()) {
+        fail(shown, std::string("\"overrides\": expected an object of paths, got ") +
+                        json_kind(overrides));
+        return;
+    }
+    static const std::unordered_set<std::string> kKeys = {"tag",   "active", "position",
+                                                          "euler", "scale",  "components"};
+    for (const auto& [relative, patch] : overrides.items()) {
+        // "" is the instance itself; other keys are paths below it.
+        const std::string target = relative.empty() ? path : path + "/" + relative;
+        const std::string where = shown + ": override " + in_quotes(relative);
+        const auto found = by_path_.find(target);
+        if (found == by_path_.end()) {
+            fail(where, "the template has no object at this path");
+            continue;
+        }
+        if (!patch.is_object()) {
+            fail(where, std::string("expected an object, got ") + json_kind(patch));
+            continue;
+        }
+        bool keys_ok = true;
+        for (const auto& [key, value] : patch.items())
+            if (!kKeys.count(key)) {
+                fail(where, "unknown key " + in_quotes(key));
+                keys_ok = false;
+            }
+        if (!keys_ok) continue;
+        GameObject& object = *found->second;
+        apply_object_keys(patch, object, where);
+        const auto comps = patch.find("components");
+        if (comps == patch.end()) continue;
+        if (!comps->is_object()) {
+            fail(where, std::string("\"components\": expected an object of classes, got ") +
+                            json_kind(*comps));
+            continue;
+        }
+        for (const auto& [class_name, fields] : comps->items()) {
+            Component* component = object.find_component(class_name);
+            if (!component) {
+                fail(where, "the object has no " + class_name + " component");
+                continue;
+            }
+            if (!fields.is_object() || fields.contains("class")) {
+                fail(where + " (" + class_name + ")", "expected an object of fields");
+                continue;
+            }
+            if (auto e = fields.find("enabled"); e != fields.end()) {
+                if (e->is_boolean())
+                    component->set_enabled(e->get<bool>());  // detached: only the flag changes
+                else
+                    fail(where + " (" + class_name + ")",
+                         std::string("\"enabled\": expected a boolean, got ") + json_kind(*e));
+            }
+            // Set after the template's own values: pending components run in order.
+            pending_.push_back({component, &fields, where + " (" + class_name + ")", scope_});
+        }
     }
 }
 
 void SceneBuild::make_component(GameObject& object, const std::string& path, const Json& c,
                                 std::size_t index) {
-    const auto unnamed = [&] { return path + " (component " + std::to_string(index) + ")"; };
+    const std::string shown = scope_->shown(path);
+    const auto unnamed = [&] { return shown + " (component " + std::to_string(index) + ")"; };
     if (!c.is_object()) {
         fail(unnamed(), std::string("expected an object, got ") + json_kind(c));
         return;
@@ -259,7 +502,7 @@ void SceneBuild::make_component(GameObject& object, const std::string& path, con
         return;
     }
     const std::string& class_name = class_it->get_ref<const std::string&>();
-    const std::string where = path + " (" + class_name + ")";
+    const std::string where = shown + " (" + class_name + ")";
     const ClassInfo* info = ClassRegistry::global().find(class_name);
     if (!info) {
         fail(where, "unknown class " + in_quotes(class_name));
@@ -277,11 +520,12 @@ void SceneBuild::make_component(GameObject& object, const std::string& path, con
             fail(where, std::string("\"enabled\": expected a boolean, got ") + json_kind(*it));
     }
     Component& added = object.add_component(std::move(component));
-    pending_.push_back({&added, &c, where});
+    pending_.push_back({&added, &c, where, scope_});
 }
 
 void SceneBuild::assign_fields() {
     for (const PendingComponent& p : pending_) {
+        scope_ = p.scope;  // the file that wrote these values: its paths and its name in faults
         const ClassInfo& info = *p.component->class_info();
         for (const auto& [key, value] : p.json->items()) {
             if (key == "class" || key == "enabled") continue;
@@ -296,12 +540,17 @@ void SceneBuild::assign_fields() {
             if (!err.empty()) fail(p.where, "field " + in_quotes(key) + ": " + err);
         }
     }
+    scope_ = &scopes_.front();
 }
 
 std::string SceneBuild::resolve_path(const Json& j, GameObject*& out) const {
-    const std::string& path = j.get_ref<const std::string&>();
+    const std::string& written = j.get_ref<const std::string&>();
+    std::string path;
+    if (!scope_->scene_path(written, path))
+        return "unknown object path " + in_quotes(written) +
+               " (a template names only its own objects)";
     const auto it = by_path_.find(path);
-    if (it == by_path_.end()) return "unknown object path " + in_quotes(path);
+    if (it == by_path_.end()) return "unknown object path " + in_quotes(written);
     out = it->second;
     return {};
 }
@@ -506,7 +755,7 @@ std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_
         return std::nullopt;
     }
     const std::filesystem::path file = scene_file(name);
-    SceneBuild b(engine, file.string());
+    SceneBuild b(engine, file.string(), scenes_dir_.parent_path() / "templates");
     std::string text;
     if (!read_file(file, text)) {
         b.fail("", "cannot read the scene file");

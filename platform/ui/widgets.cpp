@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/ui/raw_image.h"
 
 namespace fb::ui {
 
@@ -101,6 +102,7 @@ void register_ui_classes() {
     registry.add<Image>("Image");
     registry.add<Button>("Button");
     registry.add<EventTrigger>("EventTrigger");
+    registry.add<RawImage>("RawImage");
 }
 
 }  // namespace fb::ui

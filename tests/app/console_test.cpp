@@ -35,6 +35,25 @@ class Faulty : public Behaviour {
     }
 };
 
+// Leaves the game from inside its own operation: destroys its object or reloads the scene,
+// then goes on writing to itself, as a handler that ends a level does.
+class Leaver : public Behaviour {
+  public:
+    int calls = 0;
+    void Destroy() {
+        engine().destroy(game_object());
+        ++calls;
+    }
+    void Reload() {
+        engine().load_scene("demo");
+        ++calls;
+    }
+    static void describe(ClassBuilder<Leaver>& c) {
+        c.op("Destroy", &Leaver::Destroy);
+        c.op("Reload", &Leaver::Reload);
+    }
+};
+
 Component& add(GameObject& o, const char* class_name) {
     return *o.add_component(*ClassRegistry::global().find(class_name));
 }
@@ -94,6 +113,7 @@ class ConsoleTest : public ::testing::Test {
         register_all_classes();
         ClassRegistry::global().add<Quitter>("Quitter");
         ClassRegistry::global().add<Faulty>("Faulty");
+        ClassRegistry::global().add<Leaver>("Leaver");
         engine.set_store(&store);
         engine.set_scene_source(std::make_unique<TestScenes>());
         EXPECT_TRUE(engine.load_scene("demo"));
@@ -136,7 +156,7 @@ TEST_F(ConsoleTest, BadCommandsAreAnsweredWithTheReasonAndTheSessionGoesOn) {
         {"call Probe GameObject SetActive maybe", "expected true or false, got \"maybe\""},
         {"key Q down",
          "unknown key \"Q\" (keys: R, LeftShift, Back, Space, Enter, Left, Right, "
-         "Up, Down, F11, F12)"},
+         "Up, Down, F11, F12, W, A, S, D, C)"},
         {"key R sideways", "expected down or up, got \"sideways\""},
         {"device network maybe", "expected on or off, got \"maybe\""},
         {"load nowhere", "cannot load scene \"nowhere\": the build has no such scene"},
@@ -195,11 +215,23 @@ TEST_F(ConsoleTest, QueriesAndStoreCommandsAnswerTheirValues) {
           {"local_scale", {1, 1, 1}}}},
         {"time-scale 0.5", 0.5},
         {"device memory 512",
-         {{"memory_mb", 512}, {"network", true}, {"screen", {1280, 720}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", true}, {"screen", {1280, 720}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
         {"device network off",
-         {{"memory_mb", 512}, {"network", false}, {"screen", {1280, 720}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", false}, {"screen", {1280, 720}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
         {"device screen 800 600",
-         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false}}},
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0, 0, -1}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
+        {"device tilt 0.5 0 -0.5",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "TouchScreen"}, {"sleep", "system"}}},
+        {"device input-mode SteeringWheel",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "SteeringWheel"}, {"sleep", "system"}}},
+        {"device sleep never",
+         {{"memory_mb", 512}, {"network", false}, {"screen", {800, 600}}, {"editor", false},
+          {"tilt", {0.5, 0, -0.5}}, {"input_mode", "SteeringWheel"}, {"sleep", "never"}}},
     };
     for (const auto& c : cases) {
         const json answer = run(c.line);
@@ -212,6 +244,8 @@ TEST_F(ConsoleTest, QueriesAndStoreCommandsAnswerTheirValues) {
     }
     EXPECT_EQ(store.get_int("Coins"), -50);
     EXPECT_EQ(engine.device().screen_width, 800);
+    EXPECT_EQ(engine.sleep_timeout(), SleepTimeout::NeverSleep);
+    EXPECT_EQ(run("device input-mode TouchScreen")["value"]["input_mode"], "TouchScreen");
 }
 
 TEST_F(ConsoleTest, AdvanceRunsWholeFramesOfOneSixtiethUntilTheTimeHasPassed) {
@@ -286,6 +320,23 @@ TEST_F(ConsoleTest, CallRunsAnOperationAndAFaultInItIsLoggedNotFatal) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0]["text"].get<std::string>().find("Faulty on \"Faulty\""), std::string::npos);
     EXPECT_EQ(console.failed_commands(), 0);
+}
+
+TEST_F(ConsoleTest, ACalledOperationThatEndsItsObjectFinishesBeforeTheObjectGoes) {
+    for (const char* op : {"Destroy", "Reload"}) {
+        SCOPED_TRACE(op);
+        GameObject& leaver = engine.create_object("Leaver");
+        auto& component = *leaver.add_component<Leaver>();
+        const Weak<Leaver> alive(&component);
+        EXPECT_EQ(run(std::string("call Leaver Leaver ") + op), (json{{"ok", true}}));
+        ASSERT_TRUE(alive);  // still there: the change waits, like a button handler's
+        EXPECT_EQ(alive->calls, 1);
+        run("frames 1");
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(engine.find("Leaver"), nullptr);
+        EXPECT_NE(engine.find("Probe"), nullptr);
+    }
+    EXPECT_TRUE(run("errors")["value"].empty());
 }
 
 TEST_F(ConsoleTest, AssertsFailOnMismatchAndCountSeparately) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/classes.h"
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -25,6 +26,7 @@ namespace {
 class SceneFiles : public testing::GameTest, public ::testing::WithParamInterface<const char*> {
   protected:
     PreparedScene build(const std::string& name) {
+        register_all_classes();  // the gameplay scene's classes as well as the menus'
         JsonSceneSource source(media::assets_dir());
         std::string error;
         auto scene = source.build(engine, name, error);

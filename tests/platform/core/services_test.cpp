@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/platform/core/core_test_support.h"
@@ -182,6 +183,22 @@ TEST_F(FrameOrderTest, PostedWorkStartsFixedStepsUpdatesSequencesLateUpdatesThen
                             "P.sequence 2", "P.late_update",  //
                             "posted work", "fixed 20 ms", "fixed 20 ms", "P.update", "P.sequence 3",
                             "P.late_update", "P.on_disable", "P.on_destroy"));
+}
+
+TEST_F(FrameOrderTest, AnErrorInAFixedStepIsLoggedAndEveryLaterFrameStillRuns) {
+    int calls = 0;
+    engine.add_fixed_step([&calls](double) {
+        if (++calls == 1) throw std::runtime_error("contact handler failed");
+    });
+    Probe& p = probe("P");
+    int updates = 0;
+    p.on_update = [&updates](Probe&) { ++updates; };
+    frames(3, 0.02);
+    EXPECT_FALSE(engine.in_frame());
+    EXPECT_EQ(engine.frame_count(), 3u);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(updates, 3);  // the failing frame went on to its per-frame steps
+    EXPECT_THAT(errors(), ElementsAre(HasSubstr("fixed step: contact handler failed")));
 }
 
 TEST_F(FrameOrderTest, AFrameAskedForInsideAFrameIsRefused) {

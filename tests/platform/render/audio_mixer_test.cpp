@@ -85,5 +85,57 @@ TEST_F(MixerTest, AOneShotPlaysToItsLastSampleThenFallsSilent) {
     EXPECT_EQ(mixer.voices(), 0u);
 }
 
+// Pitch is playback speed: the mixer resamples, so a one-shot at pitch 2 is heard for half as
+// many output samples, and its clip time runs twice as fast.
+TEST_F(MixerTest, PitchResamplesAOneShotToItsSpeed) {
+    source->stop();
+    const auto length = media::ClipLibrary::shared().get("click")->samples.size();
+    struct Case {
+        float pitch;
+        double share;  // of the clip's own length that is heard
+    };
+    for (const Case c : {Case{1.0f, 1.0}, Case{2.0f, 0.5}, Case{0.5f, 2.0}}) {
+        auto* click = engine.create_object("Click").add_component<media::AudioSource>();
+        click->clip = "click";
+        click->pitch = c.pitch;
+        click->play();
+        std::size_t heard = 0;
+        for (int i = 0; i < 40; ++i) {
+            frame();
+            heard += static_cast<std::size_t>(
+                std::count_if(out.begin(), out.end(), [](float x) { return x != 0; }) / 2);
+        }
+        EXPECT_FALSE(click->is_playing()) << "pitch " << c.pitch;
+        EXPECT_NEAR(static_cast<double>(heard), length * c.share, length * 0.03)
+            << "pitch " << c.pitch;
+        click->stop();
+        engine.destroy(click->game_object());
+        frame();
+    }
+}
+
+// Whatever a scene writes as pitch, the output is a number: 0, negative and NaN are silence,
+// a huge pitch plays at the highest speed.
+TEST_F(MixerTest, AnyPitchGivesSoundOrSilenceNeverNaN) {
+    struct Case {
+        float pitch;
+        bool audible;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{-1.0f, false}, Case{std::nanf(""), false},
+                         Case{0.05f, true}, Case{1.75f, true}, Case{1e9f, true}}) {
+        source->pitch = c.pitch;
+        source->play();
+        float peak = 0;
+        bool finite = true;
+        for (int i = 0; i < 6; ++i) {
+            peak = std::max(peak, frame());
+            for (float x : out) finite = finite && std::isfinite(x);
+        }
+        EXPECT_TRUE(finite) << "pitch " << c.pitch;
+        EXPECT_EQ(peak > 0.001f, c.audible) << "pitch " << c.pitch;
+        EXPECT_TRUE(std::isfinite(source->time())) << "pitch " << c.pitch;
+    }
+}
+
 }  // namespace
 }  // namespace fb::render

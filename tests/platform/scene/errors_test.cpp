@@ -25,6 +25,13 @@ std::string probe(const std::string& fields) {
                    R"(}]}, {"name": "Garage"}])");
 }
 
+/// A probe whose button calls the integer operation of a target on "B" with `arg`.
+std::string int_action(const std::string& arg) {
+    return objects(R"([{"name": "A", "components": [{"class": "TestProbe", "onClick": )"
+                   R"([{"target": "B", "op": "setLevel", "arg": )" +
+                   arg + R"(}]}]}, {"name": "B", "components": [{"class": "TestTarget"}]}])");
+}
+
 /// `levels` objects named "n", each the only child of the one before.
 std::string nested(int levels) {
     std::string text;
@@ -117,6 +124,15 @@ const BadCase kCases[] = {
     {"WrongArgumentKind",
      probe(R"("onClick": [{"target": "A", "op": "bump"}, {"target": "A", "op": "say", "arg": 3}])"),
      "A (TestProbe): field \"onClick\": action 1: operation say takes a text argument"},
+    {"HugeIntegerArgument", int_action("1e20"),
+     "A (TestProbe): field \"onClick\": action 0: operation setLevel takes an integer argument "
+     "from -2147483648 to 2147483647"},
+    {"IntegerArgumentOneAboveTheRange", int_action("2147483648"),
+     "A (TestProbe): field \"onClick\": action 0: operation setLevel takes an integer argument "
+     "from -2147483648 to 2147483647"},
+    {"IntegerArgumentOneBelowTheRange", int_action("-2147483649"),
+     "A (TestProbe): field \"onClick\": action 0: operation setLevel takes an integer argument "
+     "from -2147483648 to 2147483647"},
     {"ArgumentForNoArgument", probe(R"("onClick": [{"target": "A", "op": "bump", "arg": 1}])"),
      "A (TestProbe): field \"onClick\": action 0: operation bump takes no argument"},
     {"MissingArgument", probe(R"("onClick": [{"target": "Garage", "op": "SetActive"}])"),

@@ -1,0 +1,103 @@
+// What the city costs: loading "Gamescene" (reading the scene and its templates, making every
+// object, the first frame) from the menu, next to loading "MainMenu"; generating the city from
+// the road graph; and, with a GL context, a frame of the city beside a clear-only frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/classes.h"
+#include "platform/media/assets.h"
+#include "platform/scene/json_scene_source.h"
+#include "platform/store/memory_store.h"
+#include "tools/citygen/city_generator.h"
+#ifdef FAREBOX_HAS_WINDOW
+#include "platform/media/camera.h"
+#include "platform/render/offscreen_renderer.h"
+#endif
+
+namespace {
+
+struct Game {
+    fb::MemoryStore store;
+    fb::Engine engine;
+    Game() {
+        fb::register_all_classes();
+        fb::media::set_assets_dir(FAREBOX_SOURCE_ASSETS);
+        engine.set_store(&store);
+        engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(fb::media::assets_dir()));
+    }
+};
+
+/// From the menu to the first frame of `scene`, as choosing a level does.
+void load_from_menu(benchmark::State& state, const char* scene) {
+    Game game;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!game.engine.load_scene("MainMenu")) state.SkipWithError("MainMenu did not load");
+        game.engine.step(1.0 / 60);
+        state.ResumeTiming();
+        if (!game.engine.load_scene(scene)) state.SkipWithError("the scene did not load");
+        game.engine.step(1.0 / 60);
+    }
+}
+
+void BM_LoadGamesceneFromMenu(benchmark::State& state) {
+    load_from_menu(state, "Gamescene");
+}
+BENCHMARK(BM_LoadGamesceneFromMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadMainMenuFromMenu(benchmark::State& state) {
+    load_from_menu(state, "MainMenu");
+}
+BENCHMARK(BM_LoadMainMenuFromMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GenerateCity(benchmark::State& state) {
+    fb::media::set_assets_dir(FAREBOX_SOURCE_ASSETS);
+    std::string error;
+    const auto graph = fb::minimap::RoadGraph::load("city", error);
+    if (!graph) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(fb::citygen::generate_city(*graph, {}));
+}
+BENCHMARK(BM_GenerateCity)->Unit(benchmark::kMillisecond);
+
+#ifdef FAREBOX_HAS_WINDOW
+std::unique_ptr<fb::render::OffscreenRenderer>& gl() {
+    static std::unique_ptr<fb::render::OffscreenRenderer> r = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        std::string error;
+        return fb::render::OffscreenRenderer::create(error);
+    }();
+    return r;
+}
+
+/// One 1280x720 frame of the main street, drawn and finished.
+void BM_CityFrame(benchmark::State& state) {
+    if (!gl()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Game game;
+    game.engine.load_scene("Gamescene");
+    game.engine.step(1.0 / 60);
+    if (auto* panel = game.engine.find("Canvas/Chosen")) panel->set_active(false);
+    for (auto _ : state) gl()->draw_and_finish(game.engine, 1280, 720);
+    state.SetLabel(gl()->gl_renderer());
+}
+BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ClearOnlyFrame(benchmark::State& state) {
+    if (!gl()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) gl()->clear_and_finish(1280, 720);
+}
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+#endif
+
+}  // namespace

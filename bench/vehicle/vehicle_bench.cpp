@@ -1,0 +1,47 @@
+// What driving costs headless: frames of the vehicle test scene with a bus driving in circles
+// under full control (input gathering over the widgets, drivetrain, wheeled body, physics),
+// beside the same scene standing idle. The figure to watch: game seconds per real second.
+#include <benchmark/benchmark.h>
+
+#include "app/classes.h"
+#include "platform/core/engine.h"
+#include "platform/media/assets.h"
+#include "platform/scene/json_scene_source.h"
+#include "platform/store/memory_store.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct DrivingScene {
+    fb::MemoryStore store;
+    fb::Engine engine;
+    DrivingScene() {
+        fb::register_all_classes();
+        engine.set_store(&store);
+        engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(fb::media::assets_dir()));
+        engine.load_scene("vehicle_test");
+        for (int i = 0; i < 30; ++i) engine.step(kFrame);
+    }
+};
+
+void drive(benchmark::State& state, bool moving) {
+    DrivingScene s;
+    if (moving)
+        for (auto* v : fb::vehicle::live_vehicles(s.engine)) v->drive(0.6f, 0, 0.5f);
+    for (auto _ : state) s.engine.step(kFrame);
+    state.counters["game_s_per_real_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+}
+
+void BM_ThreeBusesDriving(benchmark::State& state) {
+    drive(state, true);
+}
+void BM_ThreeBusesStanding(benchmark::State& state) {
+    drive(state, false);
+}
+BENCHMARK(BM_ThreeBusesDriving);
+BENCHMARK(BM_ThreeBusesStanding);
+
+}  // namespace

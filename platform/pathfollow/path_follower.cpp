@@ -1,0 +1,82 @@
+#include "platform/pathfollow/path_follower.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+
+namespace fb::pathfollow {
+
+void PathFollower::describe(ClassBuilder<PathFollower>& c) {
+    c.field("path", &PathFollower::path);
+    c.field("points", &PathFollower::points);
+    c.field("speed", &PathFollower::speed);
+    c.field("loop", &PathFollower::loop);
+    c.field("faceAlongPath", &PathFollower::faceAlongPath);
+    c.field("snapToStart", &PathFollower::snapToStart);
+}
+
+std::vector<Vec3> PathFollower::world_points() const {
+    std::vector<Vec3> out;
+    if (const GameObject* p = path.get()) {
+        for (const auto& child : p->children()) out.push_back(child->transform().position());
+    } else {
+        for (std::size_t i = 0; i < points.size(); ++i) out.push_back(points[i]);
+    }
+    return out;
+}
+
+void PathFollower::on_enable() {
+    if (begun_) return;  // enabled again: go on from where it stopped
+    begun_ = true;
+    lead_in_ = transform().position();
+    if (snapToStart) {
+        const auto pts = world_points();
+        if (!pts.empty()) transform().set_position(pts.front());
+        lead_in_ = pts.empty() ? lead_in_ : pts.front();
+    }
+}
+
+void PathFollower::update() {
+    if (finished_) return;
+    std::vector<Vec3> pts = world_points();
+    if (pts.empty()) return;
+    if (!snapToStart) pts.insert(pts.begin(), lead_in_);  // first it goes to the path
+    if (loop && pts.size() > 1) pts.push_back(pts.front());
+    distance_ += std::max(0.0f, speed) * engine().delta_time();
+    place(pts);
+}
+
+void PathFollower::place(const std::vector<Vec3>& pts) {
+    float total = 0;
+    for (std::size_t i = 1; i < pts.size(); ++i) total += glm::length(pts[i] - pts[i - 1]);
+    if (total <= 0) {
+        transform().set_position(pts.front());
+        finished_ = !loop;
+        return;
+    }
+    float along = distance_;
+    if (loop) {
+        along = std::fmod(distance_, total);
+    } else if (along >= total) {
+        along = total;
+        finished_ = true;
+    }
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const Vec3 seg = pts[i] - pts[i - 1];
+        const float len = glm::length(seg);
+        if (along <= len || i + 1 == pts.size()) {
+            const float t = len > 0 ? std::min(along / len, 1.0f) : 1.0f;
+            transform().set_position(pts[i - 1] + seg * t);
+            if (faceAlongPath && len > 1e-4f) {
+                const Vec3 d = seg / len;
+                const float yaw = glm::degrees(std::atan2(d.x, d.z));
+                const float pitch = -glm::degrees(std::asin(std::clamp(d.y, -1.0f, 1.0f)));
+                transform().set_euler_angles({pitch, yaw, 0});
+            }
+            return;
+        }
+        along -= len;
+    }
+}
+
+}  // namespace fb::pathfollow

@@ -1,0 +1,86 @@
+#include "platform/render/dynamic_meshes.h"
+
+#include <cstddef>
+
+#include "platform/core/component.h"
+#include "platform/render/gl.h"
+
+namespace fb::render {
+
+namespace {
+constexpr std::uint64_t kUnusedFrames = 600;
+}
+
+DynamicMeshes::~DynamicMeshes() {
+    for (auto& [key, e] : entries_) release(e);
+}
+
+const DynamicMeshes::Entry& DynamicMeshes::get(Component& owner, int part, std::uint64_t shape,
+                                               const media::MeshData& mesh) {
+    Entry& e = entries_[{&owner, part}];
+    e.last_used = frame_;
+    if (e.owner.same(&owner) && e.shape == shape && e.mesh.vao) return e;
+    e.owner = &owner;
+    e.shape = shape;
+    upload(e, mesh);
+    return e;
+}
+
+void DynamicMeshes::release(Entry& e) {
+    if (!e.mesh.vao) return;
+    glDeleteVertexArrays(1, &e.mesh.vao);
+    glDeleteBuffers(1, &e.mesh.vbo);
+    glDeleteBuffers(1, &e.mesh.ibo);
+    e.mesh = GpuMesh{};
+}
+
+void DynamicMeshes::upload(Entry& e, const media::MeshData& mesh) {
+    if (!e.mesh.vao) {
+        glGenVertexArrays(1, &e.mesh.vao);
+        glGenBuffers(1, &e.mesh.vbo);
+        glGenBuffers(1, &e.mesh.ibo);
+        glBindVertexArray(e.mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.mesh.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.mesh.ibo);
+        const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
+        auto attrib = [&](GLuint i, int n, std::size_t offset) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offset));
+        };
+        attrib(0, 3, offsetof(media::Vertex, position));
+        attrib(1, 3, offsetof(media::Vertex, normal));
+        attrib(2, 2, offsetof(media::Vertex, uv));
+        attrib(3, 3, offsetof(media::Vertex, tint));
+    } else {
+        glBindVertexArray(e.mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.mesh.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(media::Vertex)),
+                 mesh.vertices.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_DYNAMIC_DRAW);
+    glBindVertexArray(0);
+    e.mesh.index_count = static_cast<int>(mesh.indices.size());
+    e.lo = mesh.bounds_min;
+    e.hi = mesh.bounds_max;
+    e.mesh.centre = (e.lo + e.hi) * 0.5f;
+    e.mesh.radius = glm::length(e.hi - e.lo) * 0.5f;
+}
+
+void DynamicMeshes::end_frame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        if (!e.owner || frame_ - e.last_used > kUnusedFrames) {
+            release(e);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
+}
+
+}  // namespace fb::render

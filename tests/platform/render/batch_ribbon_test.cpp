@@ -1,0 +1,171 @@
+// Static batches (many scenery meshes merged into a few draws that look the same) and line
+// ribbons (a band through points, on the ground).
+#include <gtest/gtest.h>
+
+#include "platform/media/line_ribbon.h"
+#include "platform/media/mesh_data.h"
+#include "platform/media/static_batch.h"
+#include "render_test_support.h"
+
+namespace fb::render::testing {
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+const Color kBackground{0.1f, 0.1f, 0.3f, 1};
+
+/// A 20×20 block city under one root, seen from above and to the side.
+struct City : Scene {
+    GameObject* root = nullptr;
+    media::StaticBatch* batch = nullptr;
+    explicit City(bool batched) {
+        camera({0, 60, -90}, {35, 0, 0}, kBackground);
+        sun({50, 30, 0});
+        root = &engine.create_object("City");
+        for (int x = 0; x < 20; ++x)
+            for (int z = 0; z < 20; ++z) {
+                GameObject& b = root->add_child(
+                    engine.make_detached("B" + std::to_string(x) + "_" + std::to_string(z)));
+                b.transform().set_local_position({x * 8.0f - 76, 2 + (x * 7 + z * 3) % 5,
+                                                  z * 8.0f - 76});
+                b.transform().set_local_scale({5, 4 + (x + z) % 6, 5});
+                auto* r = b.add_component<media::MeshRenderer>();
+                r->mesh = "cube";
+                r->color = {0.5f + 0.02f * x, 0.4f + 0.02f * z, 0.6f, 1};
+                r->texture = (x + z) % 2 ? "grid" : "";
+            }
+        if (batched) batch = root->add_component<media::StaticBatch>();
+        engine.step(1.0 / 60);
+    }
+};
+
+int differing_pixels(const Image& a, const Image& b, int tolerance) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            if (std::abs(a.rgba[i + ch] - b.rgba[i + ch]) > tolerance) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+TEST(StaticBatch, DrawsTheSamePictureWithFarFewerDrawCalls) {
+    City plain(false), batched(true);
+    const Image one_by_one = renderer().render(plain.engine, kW, kH);
+    const int plain_draws = renderer().last_stats().scene.draw_calls;
+    EXPECT_EQ(plain_draws + renderer().last_stats().scene.culled, 400);
+    const Image merged = renderer().render(batched.engine, kW, kH);
+    const int batched_draws = renderer().last_stats().scene.draw_calls;
+    save_output(merged, "static_batch_city");
+    EXPECT_GT(plain_draws, 300);
+    EXPECT_EQ(batched.batch->batched_count(), 400);
+    // Two textures over a 160 m square in 100 m cells: at most 2 × 4 groups.
+    EXPECT_LE(batched_draws, 8);
+    EXPECT_LE(differing_pixels(one_by_one, merged, 6), kW * kH / 500)
+        << "merging must not change what is seen";
+}
+
+TEST(StaticBatch, FollowsAMemberThatIsHiddenRecolouredOrShownAgain) {
+    City city(true);
+    GameObject& block = *city.engine.find("City/B10_10");
+    auto* r = block.get_component<media::MeshRenderer>();
+    const Image before = renderer().render(city.engine, kW, kH);
+
+    block.set_active(false);
+    city.engine.step(1.0 / 60);
+    const Image hidden = renderer().render(city.engine, kW, kH);
+    EXPECT_EQ(city.batch->batched_count(), 399);
+    EXPECT_GT(differing_pixels(before, hidden, 10), 200);
+
+    block.set_active(true);
+    r->color = {1, 0, 0, 1};
+    // Shown at once; the new colour within the few frames the batch takes to look at it.
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
+    const Image red = renderer().render(city.engine, kW, kH);
+    EXPECT_EQ(city.batch->batched_count(), 400);
+    EXPECT_GT(differing_pixels(before, red, 10), 200);
+
+    r->color = {0.5f + 0.02f * 10, 0.4f + 0.02f * 10, 0.6f, 1};
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
+    EXPECT_LE(differing_pixels(before, renderer().render(city.engine, kW, kH), 6), 50);
+}
+
+TEST(StaticBatch, LeavesTransparentMembersAndADisabledBatchToDrawOnTheirOwn) {
+    City city(true);
+    auto* glass = city.engine.find("City/B3_3")->get_component<media::MeshRenderer>();
+    glass->color.a = 0.5f;
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
+    EXPECT_EQ(city.batch->batched_count(), 399);
+    EXPECT_FALSE(glass->in_static_batch());
+
+    city.batch->set_enabled(false);
+    renderer().render(city.engine, kW, kH);
+    const SceneStats stats = renderer().last_stats().scene;
+    EXPECT_EQ(stats.draw_calls + stats.culled, 400);
+    EXPECT_GT(stats.draw_calls, 300);
+}
+
+TEST(LineRibbon, IsABandOfItsWidthThroughThePointsWithBoundedCorners) {
+    Scene s;
+    auto* ribbon = s.engine.create_object("Route").add_component<media::LineRibbon>();
+    ribbon->width = 2;
+    ribbon->lift = 0.1f;
+    ribbon->set_points({{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {10, 0, 10}, {10, 0, 10.001f}});
+    media::MeshData mesh;
+    ribbon->build_mesh(mesh);
+    // Repeated points are dropped: three points, two vertices each, two quads.
+    ASSERT_EQ(mesh.vertices.size(), 6u);
+    EXPECT_EQ(mesh.indices.size(), 12u);
+    EXPECT_FLOAT_EQ(glm::length(mesh.vertices[0].position - mesh.vertices[1].position), 2);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].position.y, 0.1f);
+    // The corner is mitred: longer than the width, never past twice it.
+    const float corner = glm::length(mesh.vertices[2].position - mesh.vertices[3].position);
+    EXPECT_NEAR(corner, 2 * std::sqrt(2.0f), 1e-4);
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const Vec3 a = mesh.vertices[mesh.indices[i]].position,
+                   b = mesh.vertices[mesh.indices[i + 1]].position,
+                   c = mesh.vertices[mesh.indices[i + 2]].position;
+        EXPECT_GT(glm::cross(b - a, c - a).y, 0) << "every face turns up";
+    }
+    // A hairpin does not spike out.
+    ribbon->set_points({{0, 0, 0}, {0, 0, 10}, {0.1f, 0, 0}});
+    ribbon->build_mesh(mesh);
+    ASSERT_EQ(mesh.vertices.size(), 6u);
+    EXPECT_LE(glm::length(mesh.vertices[2].position - mesh.vertices[3].position), 4.0001f);
+    // Too few points or no width: nothing.
+    ribbon->set_points({{1, 0, 1}});
+    ribbon->build_mesh(mesh);
+    EXPECT_TRUE(mesh.vertices.empty());
+}
+
+TEST(LineRibbon, IsDrawnOnTheGroundAndRedrawnWhenItsPointsChange) {
+    Scene s;
+    media::Camera& cam = s.camera({0, 50, 0}, {90, 0, 0}, kBackground);
+    cam.orthographic = true;
+    cam.orthographicSize = 20;
+    s.sun({50, 30, 0});
+    auto* ribbon = s.engine.create_object("Route").add_component<media::LineRibbon>();
+    ribbon->width = 2;
+    ribbon->color = {1, 0.6f, 0, 1};
+    ribbon->set_points({{-15, 0, 0}, {0, 0, 0}, {0, 0, 15}});
+    const Image frame = renderer().render(s.engine, kW, kH);
+    save_output(frame, "line_ribbon_from_above");
+    // 20 m is 360 pixels: the band runs from the centre to the left and up (north).
+    const float px = kH / 40.0f;
+    EXPECT_GT(share_differing(frame, {kW / 2 - 10 * px, kH / 2 - 2, 8 * px, 4}, kBackground, 10),
+              0.9);
+    EXPECT_GT(share_differing(frame, {kW / 2 - 2, kH / 2 + 2 * px, 4, 8 * px}, kBackground, 10),
+              0.9);
+    EXPECT_LT(share_differing(frame, {kW / 2 + 3 * px, kH / 2 - 2, 8 * px, 4}, kBackground, 10),
+              0.01);
+
+    ribbon->set_points({{0, 0, 0}, {15, 0, 0}});
+    const Image moved = renderer().render(s.engine, kW, kH);
+    EXPECT_GT(share_differing(moved, {kW / 2 + 3 * px, kH / 2 - 2, 8 * px, 4}, kBackground, 10),
+              0.9);
+    EXPECT_LT(share_differing(moved, {kW / 2 - 10 * px, kH / 2 - 2, 8 * px, 4}, kBackground, 10),
+              0.01);
+}
+
+}  // namespace
+}  // namespace fb::render::testing
