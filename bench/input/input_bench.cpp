@@ -30,7 +30,8 @@ void BM_SceneWithManySiblings(benchmark::State& state) {
     {
         std::ofstream out(dir / "scenes" / "Wide.json");
         out << R"({"name": "Wide", "objects": [)";
-        for (int i = 0; i < state.range(0); ++i) out << (i ? "," : "") << R"({"name": "o)" << i << "\"}";
+        for (int i = 0; i < state.range(0); ++i)
+            out << (i ? "," : "") << R"({"name": "o)" << i << "\"}";
         out << "]}";
     }
     fb::JsonSceneSource source(dir);

@@ -33,7 +33,8 @@ double FrameStats::p99_ms() const {
     for (const Frame& f : recent_) times.push_back(f.seconds);
     // The smallest time that at least 99 % of the frames stay within.
     const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(times.size())));
-    const auto nth = times.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
+    const auto nth =
+        times.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
     std::nth_element(times.begin(), nth, times.end());
     return *nth * 1000;
 }

@@ -19,7 +19,8 @@ TEST(FirstScene, ABadSceneIsToldInOneLineAndTheLogKeepsEveryFault) {
     std::ofstream bad(temp.path() / "scenes" / "Bad.json");
     bad << R"({"name": "Bad", "objects": [)";
     for (int i = 0; i < 30; ++i)
-        bad << (i ? "," : "") << R"({"name": "o)" << i << R"(", "components": [{"class": "Nope"}]})";
+        bad << (i ? "," : "") << R"({"name": "o)" << i
+            << R"(", "components": [{"class": "Nope"}]})";
     bad << "]}";
     bad.close();
 
@@ -40,7 +41,8 @@ TEST(FirstScene, OneLineSummaryCountsTheLinesAfterTheFirst) {
     EXPECT_EQ(one_line_summary("only"), "only");
     EXPECT_EQ(one_line_summary("a\nb"), "a (and 1 more fault; the log lists them)");
     EXPECT_EQ(one_line_summary("a\nb\nc"), "a (and 2 more faults; the log lists them)");
-    EXPECT_EQ(one_line_summary("a\nb\n(and 5 more faults)"), "a (and 6 more faults; the log lists them)");
+    EXPECT_EQ(one_line_summary("a\nb\n(and 5 more faults)"),
+              "a (and 6 more faults; the log lists them)");
 }
 
 }  // namespace

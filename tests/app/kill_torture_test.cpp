@@ -41,12 +41,24 @@ std::vector<Write> writes_of_round(int round) {
     std::vector<Write> out;
     for (int i = 0; i < kWritesPerRound; ++i) {
         switch (i % 6) {
-            case 0: out.push_back({"Coins", false, round * 1000 + i, ""}); break;
-            case 1: out.push_back({"Player" + std::to_string(i % 3 + 1), false, 1, ""}); break;
-            case 2: out.push_back({"level" + std::to_string((round + i) % 10), false, 1, ""}); break;
-            case 3: out.push_back({"Sound", false, (round + i) % 2, ""}); break;
-            case 4: out.push_back({"TotalCash", false, round * 100 + i, ""}); break;
-            default: out.push_back({"GameStarter", true, 0, "true" + std::to_string(round)}); break;
+            case 0:
+                out.push_back({"Coins", false, round * 1000 + i, ""});
+                break;
+            case 1:
+                out.push_back({"Player" + std::to_string(i % 3 + 1), false, 1, ""});
+                break;
+            case 2:
+                out.push_back({"level" + std::to_string((round + i) % 10), false, 1, ""});
+                break;
+            case 3:
+                out.push_back({"Sound", false, (round + i) % 2, ""});
+                break;
+            case 4:
+                out.push_back({"TotalCash", false, round * 100 + i, ""});
+                break;
+            default:
+                out.push_back({"GameStarter", true, 0, "true" + std::to_string(round)});
+                break;
         }
     }
     return out;
@@ -145,9 +157,10 @@ TEST(SavedGameKillTorture, EveryAnsweredWriteSurvivesSigkill) {
         }
         base = now;
     }
-    std::printf("kill torture: %d kills (%d during start-up), %d answered writes, %d values lost, "
-                "%d unreadable stores\n",
-                kills, starts_killed, answered, lost, unreadable);
+    std::printf(
+        "kill torture: %d kills (%d during start-up), %d answered writes, %d values lost, "
+        "%d unreadable stores\n",
+        kills, starts_killed, answered, lost, unreadable);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(unreadable, 0);
 }

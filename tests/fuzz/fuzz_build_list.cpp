@@ -6,7 +6,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool made = std::filesystem::create_directories(fb::fuzz::scratch_dir() / "scenes");
+    static const bool made =
+        std::filesystem::create_directories(fb::fuzz::scratch_dir() / "scenes");
     (void)made;
     fb::fuzz::write_bytes(fb::fuzz::scratch_dir() / "scenes" / "build.json",
                           std::string_view(reinterpret_cast<const char*>(data), size));

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool registered = [] {
         fb::register_all_classes();
         std::filesystem::create_directories(fb::fuzz::scratch_dir() / "scenes");
-        fb::fuzz::write_bytes(fb::fuzz::scratch_dir() / "scenes" / "build.json", R"({"scenes": []})");
+        fb::fuzz::write_bytes(fb::fuzz::scratch_dir() / "scenes" / "build.json",
+                              R"({"scenes": []})");
         return true;
     }();
     (void)registered;

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fb::SqliteStore::Opened opened = fb::SqliteStore::open(file);
     if (opened.store) {
         try {
-            for (const auto& entry : opened.store->entries()) (void)opened.store->get_int(entry.key);
+            for (const auto& entry : opened.store->entries())
+                (void)opened.store->get_int(entry.key);
             opened.store->set_int("Coins", 1000);
         } catch (const fb::StoreError&) {
         }

@@ -11,8 +11,9 @@ namespace fb::fuzz {
 namespace {
 std::filesystem::path make_scratch() {
     std::error_code ec;
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? "/dev/shm"
+                                     : std::filesystem::temp_directory_path();
     std::string pattern = (base / "farebox-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     static const std::filesystem::path made = pattern;
