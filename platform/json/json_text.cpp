@@ -36,7 +36,8 @@ class Checker : public nlohmann::json_sax<Json> {
         Frame& f = frames_.back();
         f.key = k;
         if (rules_.refuse_duplicate_keys && !f.keys.insert(k).second) {
-            fault_ = "key \"" + k + "\" is written twice in one object" + where_named();
+            fault_ = "key \"" + k + "\" is written twice in one object" + where_named() +
+                     ", at " + pointer();
             return false;
         }
         return true;
