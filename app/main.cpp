@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,11 +15,16 @@
 #include "app/classes.h"
 #include "app/console.h"
 #include "app/first_scene.h"
+#include "app/console_physics.h"
 #include "app/autoplay/driver.h"
+#include "app/autoplay/mission.h"
 #include "app/console_vehicle.h"
 #include "app/console_route.h"
+#include "app/console_level.h"
+#include "app/console_ads.h"
 #include "app/saved_game.h"
 #include "menus/url_setup.h"
+#include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "platform/scene/json_scene_source.h"
@@ -51,6 +57,8 @@ struct Options {
     // The driver: --autoplay --drive-to PATH|X,Z [--bus B] [--mode M] [--timeout S]
     bool autoplay = false;
     std::string drive_to;
+    int level = -1;
+    bool watch = false;
     int bus = -1;
     std::string mode;
     double timeout = 600;
@@ -77,8 +85,11 @@ void tell(fb::Engine& engine, fb::Log::Level level, const std::string& line) {
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
                  bool started) {
     fb::Console console(engine, store);
+    fb::add_physics_commands(console);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
+    fb::add_level_commands(console);
+    fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -96,12 +107,14 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     return code;
 }
 
-int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options) {
+int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options,
+                 [[maybe_unused]] std::function<bool()> before_frame = {}) {
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
     window.fps_cap = options.fps_cap;
     window.frame_stats_file = options.frame_stats;
+    window.before_frame = std::move(before_frame);
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
@@ -139,6 +152,11 @@ int main(int argc, char** argv) {
                    "Write one JSON line per window frame (frame time, draw calls) to FILE");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the driver play (with --drive-to; one JSON line per event; implies --headless)");
+    cli.add_option("--level", options.level,
+                   "With --autoplay: play this level (0 to 9) to its end as a player would")
+        ->check(CLI::Range(0, 9));
+    cli.add_flag("--watch", options.watch,
+                 "With --autoplay --level: play in the window, so a person can watch");
     cli.add_option("--drive-to", options.drive_to,
                    "Where the driver takes the bus: an object path or X,Z (metres)");
     cli.add_option("--bus", options.bus, "Which bus the driver takes (0-based)")
@@ -149,9 +167,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 86400.0));
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
-    if (options.autoplay) options.headless = true;
-    if (options.autoplay != !options.drive_to.empty()) {
-        std::cerr << "farebox: --autoplay and --drive-to go together\n";
+    if (options.autoplay && !options.watch) options.headless = true;
+    if (options.autoplay && options.level >= 0 && !options.drive_to.empty()) {
+        std::cerr << "farebox: --autoplay takes --level or --drive-to, not both\n";
+        return 2;
+    }
+    if (options.autoplay != (!options.drive_to.empty() || options.level >= 0)) {
+        std::cerr << "farebox: --autoplay goes with --level or --drive-to\n";
         return 2;
     }
 
@@ -166,6 +188,7 @@ int main(int argc, char** argv) {
     fb::SavedGame saved = fb::open_saved_game(options.data_dir);
     fb::Engine engine;
     engine.set_store(saved.store.get());
+    engine.set_data_dir(options.data_dir.string());
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
@@ -184,10 +207,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The engine keeps the ads service and joins its worker when it ends.
+    fb::ads::AdsService::install(engine);
     const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
     if (options.fps_cap < 0 && saved.store->has("FpsCap"))
         options.fps_cap = std::max(0, saved.store->get_int("FpsCap"));
 
+    if (options.autoplay && options.level >= 0) {
+        if (!started) return 2;
+        fb::autoplay::MissionOptions mission;
+        mission.level = options.level;
+        mission.mode = *fb::autoplay::driver_mode_named(options.mode);
+        mission.timeout = options.timeout;
+        if (options.watch) {
+            fb::autoplay::MissionPlayer player(engine, *saved.store, mission, std::cout);
+            if (!player.begin()) return player.exit_code();
+            const int code = run_windowed(engine, options, [&] { return player.before_frame(); });
+            return code == 0 ? player.exit_code() : code;
+        }
+        return fb::autoplay::play_mission(
+            engine, *saved.store, mission, [&] { engine.step(fb::Console::kFrameSeconds); },
+            std::cout);
+    }
     if (options.autoplay) {
         if (!started) return 2;
         fb::autoplay::DriverOptions drive;

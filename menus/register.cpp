@@ -1,6 +1,5 @@
 #include "menus/register.h"
 
-#include "menus/chosen_level_display.h"
 #include "menus/cross_promotion.h"
 #include "menus/garaje.h"
 #include "menus/level_selection.h"
@@ -23,7 +22,6 @@ void register_menu_classes() {
     registry.add<LevelSelection>("LevelSelection");
     registry.add<Setting>("Setting");
     CrossPromotion::describe_entries(registry.add<CrossPromotion>("CrossPromotion"));
-    registry.add<ChosenLevelDisplay>("ChosenLevelDisplay");
 }
 
 }  // namespace fb

@@ -1,7 +1,7 @@
-// The menu scene's classes (MainMenu, Garaje, LevelSelection, Setting, CrossPromotion,
-// ChosenLevelDisplay) and, with them, the splash controllers and the animation components they
-// drive: describes them in the global registry. Called once at start before any scene loads;
-// CrossPromotion's operations come from the links file, so a bad file throws ConfigError here.
+// The menu scene's classes (MainMenu, Garaje, LevelSelection, Setting, CrossPromotion) and,
+// with them, the splash controllers and the animation components they drive: describes them
+// in the global registry. Called once at start before any scene loads; CrossPromotion's
+// operations come from the links file, so a bad file throws ConfigError here.
 #pragma once
 
 namespace fb {

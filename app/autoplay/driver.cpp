@@ -98,7 +98,8 @@ Vec3 Driver::destination_point() const {
 std::string Driver::begin() {
     auto buses = vehicle::live_vehicles(engine_);
     if (buses.empty()) return "no bus is out to drive";
-    const int chosen = options_.bus < 0 ? 0 : options_.bus;
+    // One bus out is the one the garage chose; among several, the option picks.
+    const int chosen = options_.bus < 0 || buses.size() == 1 ? 0 : options_.bus;
     if (chosen >= static_cast<int>(buses.size()))
         return "no bus " + std::to_string(chosen) + " (" + std::to_string(buses.size()) +
                " out)";
@@ -207,7 +208,12 @@ bool Driver::before_frame() {
         return false;
     }
 
-    const float s = path_.update(pos);
+    float s = path_.update(pos);
+    if (path_.remaining() < 1 && std::hypot(to_goal.x, to_goal.z) > 2 * options_.arrive_radius) {
+        // Past the route's end (or off it) and not there: head straight for the point.
+        path_ = PathTracker({pos, destination_point()});
+        s = path_.update(pos);
+    }
     const float look = settings_.lookahead_min + settings_.lookahead_per_speed * std::abs(speed);
     const float wheel = pursuit_wheel_angle(pos, forward_of(v->game_object()),
                                             path_.point_at(s + look), settings_.wheelbase);

@@ -3,8 +3,11 @@
 // the road graph; and, with a GL context, a frame of the city beside a clear-only frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/classes.h"
 #include "platform/media/assets.h"
@@ -75,7 +78,8 @@ std::unique_ptr<fb::render::OffscreenRenderer>& gl() {
     return r;
 }
 
-/// One 1280x720 frame of the main street, drawn and finished.
+/// One 1280x720 frame of the main street in the gameplay scene, drawn and finished; the median
+/// and the draws.
 void BM_CityFrame(benchmark::State& state) {
     if (!gl()) {
         state.SkipWithError("no GL context");
@@ -84,8 +88,29 @@ void BM_CityFrame(benchmark::State& state) {
     Game game;
     game.engine.load_scene("Gamescene");
     game.engine.step(1.0 / 60);
-    if (auto* panel = game.engine.find("Canvas/Chosen")) panel->set_active(false);
-    for (auto _ : state) gl()->draw_and_finish(game.engine, 1280, 720);
+    for (const char* hide : {"Canvas", "CutScene_L1"})  // the street, not the screens over it
+        if (auto* o = game.engine.find(hide)) o->set_active(false);
+    // The driving camera, held on the main street (its camera waits for the briefing).
+    if (auto* camera = game.engine.find("DrivingCamera")) {
+        for (const auto& c : camera->components()) c->set_enabled(c->class_name() == "Camera");
+        camera->transform().set_position({3, 3.6f, -128});
+        camera->transform().set_euler_angles({5, 4, 0});
+    }
+    gl()->draw_and_finish(game.engine, 1280, 720);  // uploads meshes, textures and batches
+    std::vector<double> ms;
+    double draws = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        game.engine.step(1.0 / 60);  // the traffic moves
+        gl()->draw_and_finish(game.engine, 1280, 720);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+        draws += gl()->last_stats().scene.draw_calls;
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["draw_calls"] = draws / static_cast<double>(state.iterations());
     state.SetLabel(gl()->gl_renderer());
 }
 BENCHMARK(BM_CityFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

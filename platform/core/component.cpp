@@ -10,12 +10,14 @@ std::string_view Component::class_name() const {
 }
 
 void Component::set_enabled(bool enabled) {
+    if (owner_) engine().assert_main_thread("scene objects");
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (owner_) engine().component_enabled_changed(*this);
 }
 
 SequenceId Component::start_sequence(Sequence sequence) {
+    if (owner_) engine().assert_main_thread("scene objects");
     if (!owner_ || !owner_->active_in_hierarchy()) {
         if (owner_)
             engine().log().error(std::string(class_name()) + " on \"" + owner_->path() +

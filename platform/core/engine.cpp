@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <stdexcept>
 
 #include "platform/core/errors.h"
 #include "platform/core/registry.h"
+#include "platform/core/service_worker.h"
 
 namespace fb {
 
@@ -22,6 +25,7 @@ Engine::~Engine() {
         kept_roots_.clear();
         for (auto& root : kept) run_destroy_steps(*root);
     }
+    end_services();
     // Whatever the last steps made is freed without running.
     scene_roots_.clear();
     kept_roots_.clear();
@@ -47,6 +51,7 @@ KeyValueStore& Engine::store() const {
 // --- Frame loop -----------------------------------------------------------------------------
 
 void Engine::step(double real_seconds) {
+    assert_main_thread("engine frame");
     if (in_frame_) {  // a step of this frame asked for another frame
         log_.error("a frame cannot run inside another frame; step() ignored");
         return;
@@ -61,7 +66,12 @@ void Engine::step(double real_seconds) {
     real_time_ += real_seconds;
     game_time_ += delta_;
 
-    executor_.drain([this](const char* what) { log_.error(std::string("posted work: ") + what); });
+    run_frame_hooks();
+    advance_workers();
+    executor_.drain([this](const char* what) { log_.error(std::string("posted work: ") + what); },
+                    [this](const std::string& what) {
+                        log_.debug("posted work dropped, its owner is gone: " + what);
+                    });
 
     // Background loads build their scene in the frame after the request.
     for (auto& load : async_loads_) {
@@ -158,6 +168,92 @@ void Engine::run_starts() {
     start_batch_.clear();
 }
 
+// --- Frame hooks and service workers ---------------------------------------------------------
+
+FrameHookId Engine::add_frame_hook(std::function<void(double)> fn) {
+    return add_hook({}, false, std::move(fn));
+}
+
+FrameHookId Engine::add_hook(std::weak_ptr<const LiveObject*> owner, bool owned,
+                             std::function<void(double)> fn) {
+    assert_main_thread("frame hooks");
+    const FrameHookId id = next_hook_id_++;
+    frame_hooks_.push_back({id, owned, std::move(owner), std::move(fn)});
+    return id;
+}
+
+void Engine::remove_frame_hook(FrameHookId id) {
+    for (auto& h : frame_hooks_)
+        if (h.id == id) h.fn = nullptr;  // erased after the running hooks, never under them
+}
+
+std::size_t Engine::frame_hook_count() const {
+    std::size_t n = 0;
+    for (const auto& h : frame_hooks_) n += h.fn && !(h.owned && h.owner.expired());
+    return n;
+}
+
+void Engine::run_frame_hooks() {
+    std::erase_if(frame_hooks_,
+                  [](const FrameHook& h) { return !h.fn || (h.owned && h.owner.expired()); });
+    ++game_code_depth_;
+    // By index: a hook may add hooks (they run from the next frame) or remove any.
+    for (std::size_t i = 0, n = frame_hooks_.size(); i < n; ++i) {
+        if (!frame_hooks_[i].fn || (frame_hooks_[i].owned && frame_hooks_[i].owner.expired()))
+            continue;
+        auto fn = frame_hooks_[i].fn;  // kept alive even if the hook removes itself
+        try {
+            fn(unscaled_delta_);
+        } catch (const std::exception& e) {
+            log_.error(std::string("frame hook: ") + e.what());
+        } catch (...) {
+            log_.error("frame hook: unknown error");
+        }
+    }
+    --game_code_depth_;
+}
+
+void Engine::attach_worker(ServiceWorker& worker) {
+    assert_main_thread("service worker");
+    workers_.push_back(&worker);
+}
+
+void Engine::detach_worker(ServiceWorker& worker) {
+    std::erase(workers_, &worker);
+}
+
+void Engine::advance_workers() {
+    // By index: a worker's jobs never add or remove workers, but stay safe if game code did.
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+        ServiceWorker* w = workers_[i];
+        for (const auto& error : w->advance_to(real_time_))
+            log_.error(w->name() + " worker: " + error);
+    }
+}
+
+void Engine::end_services() {
+    for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
+        if (!it->hooks) continue;
+        try {
+            it->hooks->shutdown();
+        } catch (const std::exception& e) {
+            log_.error(std::string("service shutdown: ") + e.what());
+        }
+    }
+    // Every worker still running is joined before anything it could post to goes away. The
+    // services themselves are destroyed last, after the objects that may still call them.
+    for (ServiceWorker* w : std::exchange(workers_, {})) w->detach_from_engine();
+}
+
+std::string Engine::data_file(std::string_view file_name) const {
+    if (file_name.empty() || file_name == "." || file_name == ".." ||
+        file_name.find_first_of("/\\") != std::string_view::npos)
+        throw std::invalid_argument("\"" + std::string(file_name) +
+                                    "\" is not a plain file name inside the data folder");
+    if (data_dir_.empty()) throw std::runtime_error("no data folder is set");
+    return (std::filesystem::path(data_dir_) / file_name).string();
+}
+
 // --- Lifecycle ------------------------------------------------------------------------------
 
 void Engine::component_became_active(Component& c) {
@@ -234,6 +330,7 @@ void Engine::report(const Component& c, std::string_view step, std::string_view 
 // --- Objects --------------------------------------------------------------------------------
 
 GameObject& Engine::create_object(std::string name) {
+    assert_main_thread("scene objects");
     auto obj = make_detached(std::move(name));
     GameObject& ref = *obj;
     std::vector<std::unique_ptr<GameObject>> roots;
@@ -275,6 +372,7 @@ void Engine::add_root(std::unique_ptr<GameObject> object) {
 }
 
 void Engine::destroy(GameObject& object) {
+    assert_main_thread("scene objects");
     if (object.destroy_pending_) return;
     object.destroy_pending_ = true;
     end_sequences_below(object);
@@ -346,6 +444,7 @@ void Engine::dont_destroy_on_load(GameObject& object) {
 }
 
 GameObject* Engine::find(std::string_view path) const {
+    assert_main_thread("scene objects");
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (auto* list : {&scene_roots_, &kept_roots_})
@@ -433,6 +532,7 @@ std::optional<PreparedScene> Engine::build_scene(std::string_view name) {
 }
 
 bool Engine::load_scene(std::string_view name) {
+    assert_main_thread("scene loading");
     if (!source_ || !source_->has_scene(name)) {
         log_.error("cannot load scene \"" + std::string(name) + "\": the build has no such scene");
         return false;

@@ -1,6 +1,7 @@
 // The engine: owns the scene and the objects kept across loads, the clocks, the frame loop,
-// timed sequences and deferred calls, the log, random numbers, input, device facts and the
-// main-thread executor. One Engine per running game (tests make their own); the window layer
+// timed sequences and deferred calls, the log, random numbers, input, device facts, the
+// main-thread executor, the per-frame real-time hooks, the data folder and the local services
+// (joined when it ends). One Engine per running game (tests make their own); the window layer
 // or the automation console drives it by calling step() once per frame.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -20,10 +22,25 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/thread_check.h"
 
 namespace fb {
 
 class KeyValueStore;
+class ServiceWorker;
+
+/// A local service kept by the engine (the ads network, analytics): made on first use by
+/// Engine::service<T>(), shut down and destroyed when the engine ends, after the scene's last
+/// steps and before any worker is joined.
+class EngineService {
+  public:
+    virtual ~EngineService() = default;
+    /// The engine is ending: stop workers, flush files. Scene objects are gone by now.
+    virtual void shutdown() {}
+};
+
+/// Identifies a per-frame real-time hook for removal.
+using FrameHookId = std::uint64_t;
 
 /// A scene built and ready to be switched to: its root objects, not yet in the game.
 struct PreparedScene {
@@ -101,6 +118,18 @@ class Engine {
     /// An error it raises is logged and the frame goes on.
     void add_fixed_step(std::function<void(double)> fn) { fixed_steps_.push_back(std::move(fn)); }
     double fixed_delta_time() const { return fixed_dt_; }
+    /// Calls `fn(real_seconds)` at the start of every frame, before posted work runs, whatever
+    /// the time scale (a fixed step stops at time scale 0; paced queues and overlay waits count
+    /// real time). A hook added during a frame first runs at the next one. Main thread only.
+    FrameHookId add_frame_hook(std::function<void(double)> fn);
+    /// The same, dropped once `owner` is gone.
+    template <class T>
+    FrameHookId add_frame_hook(const Weak<T>& owner, std::function<void(double)> fn) {
+        return add_hook(owner.life_token(), true, std::move(fn));
+    }
+    /// Removes a hook; an unknown or removed id does nothing.
+    void remove_frame_hook(FrameHookId id);
+    std::size_t frame_hook_count() const;
 
     // --- Time --------------------------------------------------------------------------------
     /// Game time since the app started (scaled).
@@ -171,6 +200,21 @@ class Engine {
     KeyValueStore& store() const;
     void set_store(KeyValueStore* store) { store_ = store; }
     bool has_store() const { return store_ != nullptr; }
+    /// The folder of the saved game, where the services keep their files; set by the app at
+    /// start-up (empty until then). A text, so this header stays free of <filesystem>.
+    const std::string& data_dir() const { return data_dir_; }
+    void set_data_dir(std::string dir) { data_dir_ = std::move(dir); }
+    /// The path of a file directly inside the data folder. Throws std::invalid_argument for a
+    /// name that is not a plain file name ("", ".", "..", anything with a separator) and
+    /// std::runtime_error when no data folder is set.
+    std::string data_file(std::string_view file_name) const;
+
+    /// In checking builds, reports `what` when the caller is not on the engine's thread.
+    void assert_main_thread(std::string_view what) const { thread_.check(what); }
+    /// Worker bookkeeping for ServiceWorker (main thread).
+    void attach_worker(ServiceWorker& worker);
+    void detach_worker(ServiceWorker& worker);
+    std::size_t worker_count() const { return workers_.size(); }
 
     /// A random integer in [min, max) (min when max <= min), from the one shared generator.
     int random_range(int min, int max);
@@ -178,13 +222,18 @@ class Engine {
     float random_range(float min, float max);
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
-    /// A service of another platform module (the physics world), made as `T(engine)` on first
-    /// use and destroyed with the engine, after every object.
+    /// A service of another platform module (the physics world, a local service standing in
+    /// for an outside SDK), made as `T(engine)` on first use (main thread) and destroyed with the
+    /// engine, after every object. One that is an EngineService is shut down (its workers
+    /// stopped and joined) after the scene's last steps, before the objects are freed.
     template <class T>
     T& service() {
         if (T* found = find_service<T>()) return *found;
+        assert_main_thread("engine services");
         auto made = std::make_shared<T>(*this);
-        services_.push_back({std::type_index(typeid(T)), made});
+        EngineService* hooks = nullptr;
+        if constexpr (std::is_base_of_v<EngineService, T>) hooks = made.get();
+        services_.push_back({std::type_index(typeid(T)), made, hooks});
         return *made;
     }
     /// The service of type T, or nullptr when nothing has asked for it yet.
@@ -249,6 +298,11 @@ class Engine {
     void add_root(std::unique_ptr<GameObject> object);
 
   private:
+    FrameHookId add_hook(std::weak_ptr<const LiveObject*> owner, bool owned,
+                         std::function<void(double)> fn);
+    void run_frame_hooks();
+    void advance_workers();
+    void end_services();
     /// The first enabled component of an active object that `accept` takes, walking no further.
     Component* find_enabled_component(const std::function<bool(const Component&)>& accept) const;
     void add_live(Component& c);
@@ -269,6 +323,7 @@ class Engine {
     static constexpr int kMaxFixedSteps = 50;
     static constexpr int kMaxDestroyPasses = 64;
 
+    ThreadOwner thread_;
     Log log_;
     Input input_;
     DeviceFacts device_;
@@ -291,6 +346,7 @@ class Engine {
     struct ServiceSlot {
         std::type_index type;
         std::shared_ptr<void> object;
+        EngineService* hooks = nullptr;  // shut down when the engine ends
     };
     std::vector<ServiceSlot> services_;
 
@@ -312,6 +368,17 @@ class Engine {
     std::vector<std::string> opened_urls_;
     SleepTimeout sleep_timeout_ = SleepTimeout::SystemSetting;
     float listener_volume_ = 1;
+
+    struct FrameHook {
+        FrameHookId id;
+        bool owned;
+        std::weak_ptr<const LiveObject*> owner;
+        std::function<void(double)> fn;
+    };
+    std::vector<FrameHook> frame_hooks_;
+    FrameHookId next_hook_id_ = 1;
+    std::string data_dir_;
+    std::vector<ServiceWorker*> workers_;
 };
 
 }  // namespace fb

@@ -27,8 +27,12 @@ void Input::set_pointer(Vec2 position, bool held) {
 
 void Input::finger_down(int id, Vec2 position) {
     for (auto& t : touches_)
-        if (t.finger_id == id) {  // a finger already down: taken as a move
-            finger_move(id, position);
+        if (t.finger_id == id) {
+            if (t.phase == Touch::Phase::Ended) {  // lifted this frame and down again: a new touch
+                t = Touch{id, position, {0, 0}, Touch::Phase::Began};
+                return;
+            }
+            finger_move(id, position);  // a finger already down: taken as a move
             return;
         }
     Touch t;

@@ -18,6 +18,7 @@ spdlog::logger& stderr_logger() {
 }  // namespace
 
 void Log::add(Level level, std::string_view text) {
+    thread_.check("log");
     entries_.push_back({level, std::string(text), frame_, next_serial_++});
     if (entries_.size() > kCapacity) entries_.pop_front();
     if (echo_) {

@@ -1,5 +1,6 @@
 // The engine's debug and error log: kept in memory for queries (console, tests) and, when
-// asked, echoed to standard error. Owned by the Engine.
+// asked, echoed to standard error. Owned by the Engine; main thread only (checked in test
+// builds).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/thread_check.h"
 
 namespace fb {
 
@@ -47,6 +50,7 @@ class Log {
 
   private:
     static constexpr std::size_t kCapacity = 20000;
+    ThreadOwner thread_;  // the main thread; services log through the executor
     std::deque<Entry> entries_;
     std::uint64_t frame_ = 0;
     std::uint64_t next_serial_ = 0;

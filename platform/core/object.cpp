@@ -115,6 +115,7 @@ GameObject::~GameObject() {
 }
 
 void GameObject::set_active(bool active) {
+    engine_.assert_main_thread("scene objects");
     if (active_self_ == active) return;
     active_self_ = active;
     if (!in_scene_) return;
@@ -151,6 +152,7 @@ Component* GameObject::find_component(std::string_view class_name) const {
 }
 
 GameObject* GameObject::find_child(std::string_view name) const {
+    engine_.assert_main_thread("scene objects");
     for (auto& c : children_)
         if (c->name_ == name) return c.get();
     return nullptr;
@@ -174,6 +176,7 @@ std::string GameObject::path() const {
 }
 
 void GameObject::set_parent(GameObject* new_parent) {
+    engine_.assert_main_thread("scene objects");
     if (new_parent == parent_) return;
     for (GameObject* p = new_parent; p; p = p->parent_)
         if (p == this) throw SceneConfigError("cannot move \"" + path() + "\" below itself");
@@ -222,6 +225,7 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
 }
 
 Component& GameObject::add_component(std::unique_ptr<Component> c) {
+    engine_.assert_main_thread("scene objects");
     Component* raw = c.get();
     attach_component(std::move(c));
     if (in_scene_ && active_in_hierarchy_) engine_.component_became_active(*raw);
@@ -229,6 +233,7 @@ Component& GameObject::add_component(std::unique_ptr<Component> c) {
 }
 
 GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
+    engine_.assert_main_thread("scene objects");
     GameObject& c = *child;
     c.parent_ = this;
     children_.push_back(std::move(child));

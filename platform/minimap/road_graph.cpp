@@ -99,6 +99,8 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, const std::stri
             (std::string_view(end) == "from" ? road.from : road.to) = *index;
         }
         if (road.from == road.to) return fail(at + "a road must join two different nodes");
+        if (ground_distance(g.nodes_[road.from].position, g.nodes_[road.to].position) < 0.01f)
+            return fail(at + "its two nodes stand in one place");
         if (auto l = r.find("lanes"); l != r.end()) {
             if (!l->is_number_integer() || l->get<int>() < 1 || l->get<int>() > 8)
                 return fail(at + "\"lanes\" must be a whole number from 1 to 8");

@@ -13,6 +13,7 @@ void PathFollower::describe(ClassBuilder<PathFollower>& c) {
     c.field("loop", &PathFollower::loop);
     c.field("faceAlongPath", &PathFollower::faceAlongPath);
     c.field("snapToStart", &PathFollower::snapToStart);
+    c.field("startDistance", &PathFollower::startDistance);
 }
 
 std::vector<Vec3> PathFollower::world_points() const {
@@ -25,9 +26,9 @@ std::vector<Vec3> PathFollower::world_points() const {
     return out;
 }
 
-void PathFollower::on_enable() {
-    if (begun_) return;  // enabled again: go on from where it stopped
+void PathFollower::begin() {
     begun_ = true;
+    distance_ = std::max(0.0f, startDistance);
     lead_in_ = transform().position();
     if (snapToStart) {
         const auto pts = world_points();
@@ -37,6 +38,9 @@ void PathFollower::on_enable() {
 }
 
 void PathFollower::update() {
+    // It begins on its first enabled frame (its fields are all set by then); enabled again
+    // later, it goes on from where it stopped.
+    if (!begun_) begin();
     if (finished_) return;
     std::vector<Vec3> pts = world_points();
     if (pts.empty()) return;

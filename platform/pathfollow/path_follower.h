@@ -20,6 +20,7 @@ class PathFollower : public Behaviour {
     bool loop = false;          ///< go on from the last point back to the first
     bool faceAlongPath = true;  ///< turn the object to face where it is going
     bool snapToStart = true;    ///< put the object on the first point when it first moves
+    float startDistance = 0;    ///< metres along the path where it starts (cars spaced on a loop)
 
     /// Metres travelled along the path since it was first enabled.
     float distance() const { return distance_; }
@@ -28,11 +29,11 @@ class PathFollower : public Behaviour {
     /// The path's points in world space, as the follower reads them now.
     std::vector<Vec3> world_points() const;
 
-    void on_enable() override;
     void update() override;
     static void describe(ClassBuilder<PathFollower>& c);
 
   private:
+    void begin();
     void place(const std::vector<Vec3>& pts);
 
     bool begun_ = false;

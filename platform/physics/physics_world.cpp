@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::size_t kKeptContacts = 4000;
 constexpr float kPlacedDistance = 1e-4f;  // a pose this far from the last written was set
+constexpr float kLargeBox = 100.0f;  // half-extent (m) above which scenery boxes are meshes
 
 /// Ignored pairs are checked per collider, inside compounds too: Bullet asks before it
 /// collides two child shapes, and each shape knows its collider record.
@@ -282,9 +283,27 @@ bool PhysicsWorld::Impl::build_shape(ColliderRec& r, bool for_moving_body) {
         return false;
     };
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        const Vec3 half = glm::abs(box->size) * s * 0.5f;
+        const Vec3 half = glm::max(glm::abs(box->size) * s * 0.5f, Vec3(1e-3f));
         if (!(half.x >= 0 && half.y >= 0 && half.z >= 0)) return bad("size is not a number");
-        r.shape = std::make_unique<btBoxShape>(bt(glm::max(half, Vec3(1e-3f))));
+        if (!for_moving_body && !r.trigger && std::max({half.x, half.y, half.z}) > kLargeBox) {
+            // Bullet's ray against a large box is off by centimetres to metres (a 4 km ground
+            // lost a wheel in ten), so large scenery boxes are twelve triangles instead.
+            r.mesh = std::make_unique<btTriangleMesh>();
+            const btVector3 h = bt(half);
+            auto corner = [&](int i) {
+                return btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(),
+                                 i & 4 ? h.z() : -h.z());
+            };
+            static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+            for (const auto& f : kFaces) {
+                r.mesh->addTriangle(corner(f[0]), corner(f[1]), corner(f[2]));
+                r.mesh->addTriangle(corner(f[0]), corner(f[2]), corner(f[3]));
+            }
+            r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.get(), true);
+        } else {
+            r.shape = std::make_unique<btBoxShape>(bt(half));
+        }
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
         const float radius = sphere->radius * std::max({s.x, s.y, s.z});
         if (!(radius > 0)) return bad("radius must be above 0");
@@ -333,8 +352,8 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     if (!c.is_active_and_enabled() || r.object->destroy_pending()) return;
     r.trigger = c.isTrigger;
     BodyRec* b = body_above(*r.object);
-    const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
     if (!build_shape(r, b != nullptr)) return;
+    const bool mesh = r.mesh != nullptr;
     const Vec3 pos = r.object->transform().position();
     const Quat rot = r.object->transform().rotation();
     const Vec3 origin = pos + rot * r.shape_origin;
@@ -432,6 +451,13 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
             break;
         }
     }
+    if (r.place == P::StaticAlone || r.place == P::StaticMerged) {
+        // Its pairs end, so coming back while touching is a new entry; and bodies asleep on it
+        // wake up, or they would hang in the air where it was.
+        std::erase_if(touching, [&](const PairKey& k) { return k.a == r.id || k.b == r.id; });
+        for (BodyRec* b : live_bodies)
+            if (!b->kinematic) b->body->activate(true);
+    }
     r.place = P::Pending;
     r.body = nullptr;
     r.static_index = -1;
@@ -516,11 +542,16 @@ void PhysicsWorld::Impl::flush() {
               [](const ColliderRec* x, const ColliderRec* y) { return x->id < y->id; });
     batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
     std::vector<BodyRec*> touched;
+    int merged = 0;
     for (ColliderRec* r : batch) {
         if (r->place != ColliderRec::Place::Pending) continue;
         place(*r);
         if (r->place == ColliderRec::Place::BodyChild) touched.push_back(r->body);
+        if (r->place == ColliderRec::Place::StaticMerged) ++merged;
     }
+    // Scenery comes in bulk, in scene order; one top-down rebuild keeps its tree balanced, so
+    // a ray or a body near it visits a few nodes whatever the building count.
+    if (merged > 16) static_shape->getDynamicAabbTree()->optimizeTopDown();
     for (BodyRec* b : touched)
         if (b->shape_dirty && b->in_world) rebuild_body_shape(*b);
 }

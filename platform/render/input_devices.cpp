@@ -316,6 +316,16 @@ void InputDevices::finish_events(double real_seconds, SDL_Window* window) {
         f.began = false;
     }
     std::erase_if(fingers_, [](const Finger& f) { return f.ended; });
+    // Fingers put down by the console or an autopilot stay beside the devices' own: every touch
+    // the devices did not give, now or last frame, is kept as it is.
+    std::vector<int> given;
+    for (const Touch& t : touches) given.push_back(t.finger_id);
+    const auto gave = [](const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    for (const Touch& t : input.touches())
+        if (!gave(given, t.finger_id) && !gave(emitted_, t.finger_id)) touches.push_back(t);
+    emitted_ = std::move(given);
     input.set_touches(std::move(touches));
     touch_began_ = touch_ended_ = false;
 }

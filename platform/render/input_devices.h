@@ -70,6 +70,7 @@ class InputDevices {
         bool began = true, ended = false;
     };
     std::vector<Finger> fingers_;
+    std::vector<int> emitted_;  // finger ids of the touches the devices gave last frame
 };
 
 }  // namespace fb::render

@@ -200,6 +200,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     pacer.begin(last);
     double dt = 1.0 / 60;
     while (!engine.quit_requested()) {
+        if (options.before_frame && !options.before_frame()) break;
         if (!window->frame(dt)) break;
         const double wait = pacer.wait_after_frame(seconds());
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));

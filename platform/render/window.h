@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ struct WindowOptions {
     int fps_cap = -1;
     /// When set, one JSON line of frame time and draw calls per frame is written there.
     std::filesystem::path frame_stats_file;
+    /// Called before each frame (an autopilot watching and acting); false closes the window.
+    std::function<bool()> before_frame;
 };
 
 /// The frame cap where the driver's swap does not wait for the display.

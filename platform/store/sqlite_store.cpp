@@ -525,20 +525,24 @@ std::optional<KeyValueStore::Entry> SqliteStore::find(std::string_view key) cons
 }
 
 int32_t SqliteStore::get_int(std::string_view key) const {
+    check_thread();
     const std::optional<Entry> entry = find(key);
     return entry && !entry->is_text ? entry->int_value : 0;
 }
 
 std::string SqliteStore::get_text(std::string_view key) const {
+    check_thread();
     std::optional<Entry> entry = find(key);
     return entry && entry->is_text ? std::move(entry->text_value) : std::string();
 }
 
 bool SqliteStore::has(std::string_view key) const {
+    check_thread();
     return find(key).has_value();
 }
 
 void SqliteStore::set_int(std::string_view key, int32_t value) {
+    check_thread();
     sqlite3_stmt* statement = connection_->upsert_int.get();
     InUse in_use(statement);
     int rc = bind_text(statement, 1, key);
@@ -548,6 +552,7 @@ void SqliteStore::set_int(std::string_view key, int32_t value) {
 }
 
 void SqliteStore::set_text(std::string_view key, std::string_view value) {
+    check_thread();
     sqlite3_stmt* statement = connection_->upsert_text.get();
     InUse in_use(statement);
     int rc = bind_text(statement, 1, key);
@@ -557,6 +562,7 @@ void SqliteStore::set_text(std::string_view key, std::string_view value) {
 }
 
 std::vector<KeyValueStore::Entry> SqliteStore::entries() const {
+    check_thread();
     sqlite3_stmt* statement = connection_->select_all.get();
     InUse in_use(statement);
     std::vector<Entry> out;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/thread_check.h"
+
 namespace fb {
 
 // Thrown when the store cannot read or write a value at run time (disk full, read-only file,
@@ -21,7 +23,8 @@ class StoreError : public std::runtime_error {
 
 // The persistent key-value store of the saved game. A key holds one kind of value at a time:
 // writing an int over a text (or the reverse) replaces it. Keys are arbitrary text, including
-// the empty string. Implementations are not thread-safe; the game uses a store from one thread.
+// the empty string. Implementations are not thread-safe: a store belongs to the thread that made
+// it (the main thread), and test builds check every call.
 class KeyValueStore {
   public:
     virtual ~KeyValueStore() = default;
@@ -50,6 +53,11 @@ class KeyValueStore {
     KeyValueStore() = default;
     KeyValueStore(const KeyValueStore&) = default;
     KeyValueStore& operator=(const KeyValueStore&) = default;
+    /// Implementations call this first in every operation.
+    void check_thread() const { thread_.check("store"); }
+
+  private:
+    ThreadOwner thread_;
 };
 
 }  // namespace fb

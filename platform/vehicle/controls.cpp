@@ -252,4 +252,21 @@ void GearLever::describe(ClassBuilder<GearLever>& c) {
     c.op("SetValue", &GearLever::SetValue);
 }
 
+// --- InputModeSets -------------------------------------------------------------------------------
+
+void InputModeSets::update() {
+    const int mode = static_cast<int>(mobile_input_mode());
+    if (mode == shown_) return;
+    shown_ = mode;
+    if (GameObject* o = touchSet.get()) o->set_active(mode == 0);
+    if (GameObject* o = wheelSet.get()) o->set_active(mode == 1);
+    if (GameObject* o = tiltSet.get()) o->set_active(mode == 2);
+}
+
+void InputModeSets::describe(ClassBuilder<InputModeSets>& c) {
+    c.field("touchSet", &InputModeSets::touchSet);
+    c.field("wheelSet", &InputModeSets::wheelSet);
+    c.field("tiltSet", &InputModeSets::tiltSet);
+}
+
 }  // namespace fb::vehicle

@@ -122,6 +122,18 @@ class GearLever : public DriveControl {
     int position_ = 0;
 };
 
+/// Shows the control set of the current mobile input mode and hides the other two, whenever
+/// the mode changes (a test scene's stand-in for the level's own set-up).
+class InputModeSets : public Behaviour {
+  public:
+    Ref<GameObject> touchSet, wheelSet, tiltSet;
+    void update() override;
+    static void describe(ClassBuilder<InputModeSets>& c);
+
+  private:
+    int shown_ = -1;
+};
+
 }  // namespace fb::vehicle
 
 namespace fb {

@@ -126,7 +126,7 @@ DrivetrainOutput Drivetrain::step(float forward_speed, float throttle, float dt)
         const bool reverse = direction_ == Direction::Reverse;
         const float limit = (reverse ? spec_.reverse_top_speed_kmh : spec_.top_speed_kmh) / 3.6f;
         const float along = reverse ? -forward_speed : forward_speed;
-        const float fade = 0.05f * limit + 0.5f;
+        const float fade = 0.02f * limit + 0.3f;
         force *= std::clamp((limit - along) / fade, 0.0f, 1.0f);
         out.wheel_force = reverse ? -force : force;
     }

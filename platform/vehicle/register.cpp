@@ -14,6 +14,7 @@ void register_vehicle_classes() {
     r.add<SteeringWheel>("SteeringWheel");
     r.add<TiltSteering>("TiltSteering");
     r.add<GearLever>("GearLever");
+    r.add<InputModeSets>("InputModeSets");
 }
 
 }  // namespace fb::vehicle

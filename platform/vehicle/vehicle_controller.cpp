@@ -6,6 +6,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/media/audio_source.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheeled_body.h"
 
 namespace fb::vehicle {
 
@@ -21,10 +23,41 @@ constexpr float kStandstill = 0.4f;
 // How long the brake is held at a standstill before reverse is selected.
 constexpr float kReverseHold = 0.3f;
 
+// The wheel objects a bus may have, by name: front (steered), rear (driven), a third axle.
+struct WheelName {
+    const char* name;
+    bool front, driven;
+};
+constexpr WheelName kWheelNames[] = {{"WheelFL", true, false},  {"WheelFR", true, false},
+                                     {"WheelRL", false, true},  {"WheelRR", false, true},
+                                     {"WheelRL2", false, false}, {"WheelRR2", false, false}};
+
+constexpr float kRadians = std::numbers::pi_v<float> / 180;
+
+GameObject* find_descendant(GameObject& root, std::string_view name) {
+    for (std::size_t i = 0; i < root.transform().child_count(); ++i) {
+        GameObject& c = root.transform().child(i).game_object();
+        if (c.name() == name) return &c;
+        if (GameObject* deeper = find_descendant(c, name)) return deeper;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-// The wheeled body and the wheel objects (filled in by the physics half).
-struct VehicleController::Body {};
+// The wheeled body and the wheel objects drawn on it.
+struct VehicleController::Body {
+    Weak<physics::Rigidbody> chassis;
+    std::unique_ptr<physics::WheeledBody> wheels;
+    struct Wheel {
+        std::size_t index = 0;
+        Weak<GameObject> object;
+        bool front = false, driven = false;
+        Quat rest_rotation{1, 0, 0, 0};  // the object's own turn in the scene (a mirrored hub)
+    };
+    std::vector<Wheel> list;
+    int driven = 0;
+};
 
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
@@ -65,9 +98,50 @@ void VehicleController::on_disable() {
     if (engineSound) engineSound->volume = 0;
 }
 
-void VehicleController::on_destroy() {}
+void VehicleController::on_destroy() {
+    body_.reset();
+}
 
-void VehicleController::build_body() {}
+void VehicleController::build_body() {
+    body_.reset();
+    auto* chassis = game_object().get_component<physics::Rigidbody>();
+    if (!chassis) {
+        engine().report(*this, "start", "the bus has no Rigidbody to drive on");
+        return;
+    }
+    auto body = std::make_unique<Body>();
+    body->chassis = chassis;
+    body->wheels = std::make_unique<physics::WheeledBody>(*chassis);
+    const glm::mat4 to_bus = glm::inverse(transform().world_matrix());
+    const float weight = std::max(chassis->mass, 1.0f) * 9.81f;
+    for (const WheelName& w : kWheelNames) {
+        GameObject* o = find_descendant(game_object(), w.name);
+        if (!o) continue;
+        physics::WheelSpec spec;
+        const Vec3 centre = Vec3(to_bus * glm::vec4(o->transform().position(), 1));
+        // The suspension's top sits above the wheel's centre as the scene places it.
+        spec.connection = centre + Vec3(0, suspensionRestLength * 0.7f, 0);
+        spec.radius = wheelRadius;
+        spec.suspension_rest_length = suspensionRestLength;
+        spec.suspension_stiffness = suspensionStiffness;
+        spec.friction_slip = wheelFriction;
+        spec.steered = w.front;
+        spec.max_suspension_force = weight * 4;
+        Body::Wheel wheel;
+        wheel.index = body->wheels->add_wheel(spec);
+        wheel.object = o;
+        wheel.front = w.front;
+        wheel.driven = w.driven;
+        wheel.rest_rotation = o->transform().local_rotation();
+        body->driven += w.driven ? 1 : 0;
+        body->list.push_back(wheel);
+    }
+    if (body->list.empty()) {
+        engine().report(*this, "start", "the bus has no wheel objects (WheelFL, WheelFR, ...)");
+        return;
+    }
+    body_ = std::move(body);
+}
 
 void VehicleController::drive(float throttle, float brake, float steer) {
     console_input_ = {throttle, brake, steer, false};
@@ -111,6 +185,7 @@ void VehicleController::gather_input() {
 // the start of the next frame use it.
 void VehicleController::late_update() {
     gather_input();
+    drive_step(engine().delta_time());
     update_sound();
     pose_wheels();
 }
@@ -126,8 +201,15 @@ void VehicleController::update_sound() {
     }
 }
 
-void VehicleController::physics_step(float dt) {
+void VehicleController::drive_step(float dt) {
     if (!(dt > 0)) return;
+    if (Body* b = body_.get(); b && b->wheels->attached()) {
+        forward_speed_ = b->wheels->forward_speed();
+        if (physics::Rigidbody* rb = b->chassis.get()) placed_ = rb->placed_count();
+    } else {
+        forward_speed_ = 0;
+    }
+    odometer_ += std::abs(forward_speed_) * dt;
     // The pedals: in a reverse chosen by holding the brake, the brake drives backwards and the
     // accelerator brakes, as in most driving games; a reverse chosen on the lever keeps them.
     float drive = input_.throttle, stop = input_.brake;
@@ -152,18 +234,67 @@ void VehicleController::physics_step(float dt) {
     } else {
         standstill_brake_time_ = 0;
     }
-    (void)drive;
-    (void)stop;
+    if (reverse_by_brake_) {
+        drive = input_.brake;
+        stop = input_.throttle;
+    }
+
+    // The handbrake holds the bus: the gearbox does not drive against it.
+    if (input_.handbrake) drive = 0;
+    const DrivetrainOutput out = drivetrain_.step(forward_speed_, drive, dt);
+
+    // Steering narrows with speed, and the wheels turn at their own pace.
+    const float at_speed =
+        std::clamp(std::abs(forward_speed_) * 3.6f / std::max(highSpeedSteerAngleAtSpeed, 1.0f),
+                   0.0f, 1.0f);
+    const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * at_speed;
+    const float target = input_.steer * lock;
+    const float turn = std::max(steerSpeed, 1.0f) * dt;
+    steer_angle_ += std::clamp(target - steer_angle_, -turn, turn);
+
+    Body* b = body_.get();
+    if (!b || !b->wheels->attached()) return;
+    const float radius = std::max(wheelRadius, 0.05f);
+    float brake = stop * brakeTorque / radius;
+    // Standing with no pedal, the bus holds still (an automatic's creep is braked away).
+    if (drive == 0 && standing) brake = std::max(brake, 0.25f * brakeTorque / radius);
+    for (const Body::Wheel& w : b->list) {
+        b->wheels->set_engine_force(w.index, w.driven && b->driven > 0
+                                                 ? out.wheel_force / static_cast<float>(b->driven)
+                                                 : 0.0f);
+        float wheel_brake = brake;
+        if (input_.handbrake && !w.front)
+            wheel_brake = std::max(wheel_brake, handbrakeTorque / radius);
+        b->wheels->set_brake(w.index, wheel_brake);
+        b->wheels->set_steering(w.index, w.front ? steer_angle_ * kRadians : 0.0f);
+    }
 }
 
-void VehicleController::pose_wheels() {}
+void VehicleController::pose_wheels() {
+    Body* b = body_.get();
+    if (!b || !b->wheels->attached()) return;
+    for (const Body::Wheel& w : b->list) {
+        GameObject* o = w.object.get();
+        if (!o) continue;
+        const physics::WheelState s = b->wheels->wheel(w.index);
+        Transform* parent = o->transform().parent();
+        const glm::mat4 to_parent =
+            parent ? glm::inverse(parent->world_matrix()) : glm::mat4(1.0f);
+        o->transform().set_local_position(Vec3(to_parent * glm::vec4(s.position, 1)));
+        const Quat parent_rotation = parent ? parent->rotation() : Quat(1, 0, 0, 0);
+        o->transform().set_local_rotation(glm::inverse(parent_rotation) * s.rotation *
+                                          w.rest_rotation);
+    }
+}
 
 int VehicleController::wheel_count() const {
-    return 0;
+    return body_ ? static_cast<int>(body_->list.size()) : 0;
 }
 
 int VehicleController::wheels_on_ground() const {
-    return 0;
+    return body_ && body_->wheels->attached()
+               ? static_cast<int>(body_->wheels->wheels_on_ground())
+               : 0;
 }
 
 void VehicleController::describe(ClassBuilder<VehicleController>& c) {

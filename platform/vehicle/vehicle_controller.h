@@ -1,6 +1,6 @@
 // VehicleController: the bus's driving component. It gathers the player's input (keyboard,
 // gamepad, the control widgets of the current mode, the console's `drive`), runs the engine and
-// gearbox, brakes and steering on the bus's wheeled body at every physics step, turns the wheel
+// gearbox, brakes and steering on the bus's wheeled body every frame, turns the wheel
 // objects, and drives the engine sound's volume and pitch from rpm. One per bus, on the bus's
 // root object beside its Rigidbody; created by the scene loader.
 #pragma once
@@ -97,8 +97,9 @@ class VehicleController : public Behaviour {
     void on_destroy() override;
     static void describe(ClassBuilder<VehicleController>& c);
 
-    /// One physics step of `dt` seconds: input to forces on the wheeled body.
-    void physics_step(float dt);
+    /// One frame of `dt` seconds of game time: input to engine force, brakes and steering on the
+    /// wheeled body, which keeps them for the physics steps of the next frame.
+    void drive_step(float dt);
 
   private:
     struct Body;  // the wheeled body and the wheel objects, built at start

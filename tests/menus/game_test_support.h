@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/register.h"
 #include "behaviours/register.h"
 #include "menus/register.h"
 #include "platform/core/engine.h"
@@ -57,6 +58,7 @@ class GameTest : public ::testing::Test {
         media::register_media_classes();
         register_behaviour_classes();
         register_menu_classes();
+        register_ads_classes();  // the shipped scenes carry ad components
         engine.set_store(&store);
         engine.set_scene_source(std::make_unique<MarkerScenes>(
             std::vector<std::string>{"splash", "MainMenu", "Gamescene"}));

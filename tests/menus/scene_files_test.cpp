@@ -3,6 +3,8 @@
 // settings switches mark the chosen side as a player sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,13 +50,25 @@ TEST_P(SceneFiles, BuildWithEveryClipAndButtonInPlace) {
                 for (const auto& clip : a->clips)
                     EXPECT_NE(anim::ClipLibrary::global().find(clip, error), nullptr) << error;
             for (auto* a : o.get_components<anim::Animator>()) {
+                if (a->controller.empty()) {  // states listed in the scene
+                    for (const auto& state : a->states)
+                        EXPECT_NE(anim::ClipLibrary::global().find(state, error), nullptr)
+                            << o.path() << ": " << error;
+                    continue;
+                }
                 const anim::Controller* c =
                     anim::ClipLibrary::global().find_controller(a->controller, error);
                 ASSERT_NE(c, nullptr) << error;
                 for (const auto& state : c->states)
                     EXPECT_NE(anim::ClipLibrary::global().find(state, error), nullptr) << error;
             }
-            if (auto* b = o.get_component<ui::Button>()) {
+            // Held driving controls act while pressed, not on a click.
+            const bool held = std::any_of(o.components().begin(), o.components().end(),
+                                          [](const auto& c) {
+                                              return c->class_name() == "DriveButton" ||
+                                                     c->class_name() == "Pedal";
+                                          });
+            if (auto* b = o.get_component<ui::Button>(); b && !held) {
                 EXPECT_FALSE(b->onClick.empty()) << o.path() << " is bound to nothing";
             }
         });

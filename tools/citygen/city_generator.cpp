@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -70,6 +72,9 @@ const char* const kShops[] = {"#d8342c", "#2f7de1", "#2e9d5b", "#f2a52c", "#8e44
 const char* const kLeaves[] = {"#4f9a3c", "#5da845", "#3f8a3a", "#73b34c", "#4c8f52", "#8bb543"};
 const char* const kCars[] = {"#c0392b", "#2f6fd0", "#f1f1ee", "#2b2e33",
                              "#e0a526", "#7f8c8d", "#27ae60", "#8e2c48"};
+const char* const kShirts[] = {"#e67e22", "#2980b9", "#c0392b", "#27ae60",
+                               "#f1c40f", "#8e44ad", "#ecf0f1", "#16a085"};
+const char* const kTrousers[] = {"#34495e", "#2c3e50", "#5d4037", "#7f8c8d", "#1f3a5f"};
 const char* const kFacades[] = {"city_facade_a", "city_facade_b", "city_facade_c"};
 
 constexpr float kKerb = 0.15f;     // pavements stand this much above the road
@@ -123,6 +128,12 @@ J instance(const std::string& name, const std::string& templ, Vec3 pos, float ya
 
 void set_colour(J& inst, const std::string& path, const std::string& colour) {
     inst["overrides"][path]["components"]["MeshRenderer"]["color"] = colour;
+}
+
+/// A group of scenery that never moves, drawn merged into a few large meshes.
+J batched(J group) {
+    group["components"] = J::array({J{{"class", "StaticBatch"}}});
+    return group;
 }
 
 J group(const std::string& name) {
@@ -180,8 +191,36 @@ class Builder {
     void park(J& out, const Block& b);
     void car_park(J& out, const Block& b);
     void outer_pavements(J& out);
+    /// The widest road at `node` that leads out of the grid (0 when none does).
+    float leaving_width(std::size_t node) const {
+        float w = 0;
+        for (const Road& r : g_.roads()) {
+            if (r.from != node && r.to != node) continue;
+            const std::size_t other = r.from == node ? r.to : r.from;
+            const auto& id = g_.nodes()[other].id;
+            if (id.size() != 3 || id[0] != 'J') w = std::max(w, r.width);
+        }
+        return w;
+    }
     void street_furniture(J& trees, J& lights, J& stops);
     void highway(J& out);
+    void traffic(J& out);
+    /// The toll plaza stands on the longest highway road, the fuel station before it; returns
+    /// that road's length (0 without a highway) and marks where the plaza is.
+    float find_toll_road() {
+        float longest = 0;
+        for (std::size_t k = 0; k < g_.roads().size(); ++k)
+            if (g_.roads()[k].kind == "highway" && g_.road_length(k) > longest) {
+                longest = g_.road_length(k);
+                toll_road_ = k;
+            }
+        if (longest > 0) {
+            const Road& r = g_.roads()[toll_road_];
+            const Vec2 a = flat(g_.nodes()[r.from].position), b = flat(g_.nodes()[r.to].position);
+            plaza_ = a + (b - a) * 0.55f;
+        }
+        return longest;
+    }
     void land(J& out);
     /// Adds a static box collider the size of the shape when colliders are asked for.
     J collide(J o) const {
@@ -205,6 +244,7 @@ class Builder {
     std::vector<Vec2> stops_;
     std::vector<Footprint> solids_;
     std::size_t toll_road_ = 0;
+    std::optional<Vec2> plaza_;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
@@ -262,6 +302,27 @@ void Builder::streets(J& out) {
                       {r.width / 1.2f, 1}, yaw_of(dir)));
         }
     }
+    // Give-way signs where a side street meets a main road, on the approach's right.
+    J signs = group("Signs");
+    int sign_n = 0;
+    for (std::size_t i = 0; i < g_.roads().size(); ++i) {
+        const Road& r = g_.roads()[i];
+        if (r.kind != "street") continue;
+        for (std::size_t end : {r.from, r.to}) {
+            bool on_main = false;
+            for (const Road& o : g_.roads())
+                on_main |= o.kind == "main" && (o.from == end || o.to == end);
+            if (!on_main || !is_junction(end)) continue;
+            const std::size_t other = end == r.from ? r.to : r.from;
+            const Vec2 d = glm::normalize(flat(nodes[end].position) - flat(nodes[other].position));
+            const Vec2 right(d.y, -d.x);
+            const Vec2 at = flat(nodes[end].position) - d * (half_width_at(end) + 1.5f) +
+                            right * (r.width / 2 + 1.0f);
+            signs["children"].push_back(instance("Sign" + std::to_string(++sign_n), "traffic_sign",
+                                                 {at.x, kKerb, at.y}, yaw_of(-d)));
+        }
+    }
+    out.push_back(std::move(signs));
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         const Vec3 p = nodes[n].position;
         const float h = half_width_at(n);
@@ -531,15 +592,21 @@ void Builder::outer_pavements(J& out) {
         const float hi0 = along_x ? std::max(a.x, b.x) : std::max(a.z, b.z);
         const float edge0 = along_x ? gx0 : gz0, edge1 = along_x ? gx1 : gz1;
         const float reach = r.width / 2 + (along_x ? kPavement : 0.0f);
-        const float lo = lo0 - (std::abs(lo0 - edge0) < 0.01f ? reach : 0.0f);
-        const float hi = hi0 + (std::abs(hi0 - edge1) < 0.01f ? reach : 0.0f);
+        float lo = lo0 - (std::abs(lo0 - edge0) < 0.01f ? reach : 0.0f);
+        float hi = hi0 + (std::abs(hi0 - edge1) < 0.01f ? reach : 0.0f);
+        // Where a road leaves the grid (the highway), the strip stops short to let it out.
+        const std::size_t lo_node = (along_x ? a.x : a.z) < (along_x ? b.x : b.z) ? r.from : r.to;
+        const std::size_t hi_node = lo_node == r.from ? r.to : r.from;
+        if (const float w = leaving_width(lo_node); w > 0) lo = lo0 + w / 2 + 2;
+        if (const float w = leaving_width(hi_node); w > 0) hi = hi0 - w / 2 - 2;
         const float mid = (lo + hi) / 2, len = hi - lo;
         const Vec3 c = along_x ? Vec3(mid, kKerb / 2, a.z + side * off)
                                : Vec3(a.x + side * off, kKerb / 2, mid);
         const Vec3 size = along_x ? Vec3(len, kKerb, kPavement) : Vec3(kPavement, kKerb, len);
-        strips["children"].push_back(
-            collide(shape("Strip" + std::to_string(++n), "cube", c, size, "#d6d3cc", "city_paving",
-                          {size.x / 3, size.z / 3})));
+        const std::string name = "Strip" + std::to_string(++n);
+        strips["children"].push_back(collide(
+            shape(name, "cube", c, size, "#d6d3cc", "city_paving", {size.x / 3, size.z / 3})));
+        solid("OuterPavements/" + name, {c.x, c.z}, {size.x / 2, size.z / 2});
     }
     out.push_back(std::move(strips));
 }
@@ -565,6 +632,18 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                        yaw_of(-out));
         stops["children"].push_back(std::move(s));
         stops_.push_back(at);
+        // A few people wait at the kerb, facing the road.
+        const Vec2 z = -out, x(z.y, -z.x);
+        const Vec2 spots[] = {{-1.6f, 0.5f}, {0.7f, 0.9f}, {1.9f, 0.2f}};
+        const int waiting = rng_.between(1, 3);
+        for (int p = 0; p < waiting; ++p) {
+            const Vec2 w = at + x * spots[p].x + z * spots[p].y;
+            J person = instance("Person" + std::to_string(stop_n) + "_" + std::to_string(p + 1),
+                                "person", {w.x, kKerb, w.y}, yaw_of(z) + rng_.uniform(-25, 25));
+            set_colour(person, "Body", rng_.pick(kShirts));
+            set_colour(person, "Legs", rng_.pick(kTrousers));
+            stops["children"].push_back(std::move(person));
+        }
         const Vec2 bin = at + dir * 4.2f;
         stops["children"].push_back(
             instance("StopBin" + std::to_string(stop_n), "bin", {bin.x, kKerb, bin.y}));
@@ -589,6 +668,7 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                 if (light) {
                     const Vec2 p = base + out * (r.width / 2 + (highway ? 2.0f : 0.6f));
                     if (near_stop(p, 5)) continue;
+                    if (plaza_ && glm::length(p - *plaza_) < 40) continue;  // the plaza is lit
                     lights["children"].push_back(
                         instance("Light" + std::to_string(++light_n), "street_light",
                                  {p.x, highway ? 0.0f : kKerb, p.y}, yaw_of(-out)));
@@ -608,17 +688,60 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Traffic
+
+void Builder::traffic(J& out) {
+    // Cars drive up and down each straight main road in its outer lanes, keeping right, clear
+    // of the middle where the route runs. They have no solid body: a static collider would
+    // stay where the car started.
+    J cars = group("Traffic");
+    std::map<std::pair<int, int>, std::pair<float, float>> lines;  // (axis, offset) -> extent
+    for (const Road& r : g_.roads()) {
+        if (r.kind != "main") continue;
+        const Vec3 a = g_.nodes()[r.from].position, b = g_.nodes()[r.to].position;
+        const int axis = std::abs(a.x - b.x) < 0.01f ? 1 : 0;  // 1: runs along z
+        const int at = static_cast<int>(std::lround(axis ? a.x : a.z));
+        auto [it, fresh] = lines.try_emplace({axis, at}, 1e9f, -1e9f);
+        for (float v : {axis ? a.z : a.x, axis ? b.z : b.x}) {
+            it->second.first = std::min(it->second.first, v);
+            it->second.second = std::max(it->second.second, v);
+        }
+        (void)fresh;
+    }
+    int n = 0;
+    for (const auto& [key, extent] : lines) {
+        const auto [axis, at] = key;
+        const float lane = 6.0f, lo = extent.first, hi = extent.second;
+        const auto p = [&](float along, float side) {
+            return axis ? vec(static_cast<float>(at) + side, 0, along)
+                        : vec(along, 0, static_cast<float>(at) - side);
+        };
+        const J points = J::array({p(lo, lane), p(hi, lane), p(hi, -lane), p(lo, -lane)});
+        const float round = 2 * (hi - lo) + 4 * lane;
+        for (int k = 0; k < 3; ++k) {
+            J car = instance("Car" + std::to_string(++n), "parked_car", {0, 0, 0});
+            const std::string colour = rng_.pick(kCars);
+            set_colour(car, "Body", colour);
+            set_colour(car, "Roof", colour);
+            car["overrides"]["Body"]["components"]["BoxCollider"]["enabled"] = false;
+            car["components"] =
+                J::array({J{{"class", "PathFollower"},
+                            {"points", points},
+                            {"speed", r2(rng_.uniform(8, 11))},
+                            {"loop", true},
+                            {"startDistance", r2(round * static_cast<float>(k) / 3)}}});
+            cars["children"].push_back(std::move(car));
+        }
+    }
+    out.push_back(std::move(cars));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Highway
 
 void Builder::highway(J& out) {
     const auto& nodes = g_.nodes();
-    // The toll plaza stands on the longest straight highway road, the fuel station before it.
-    float longest = 0;
-    for (std::size_t k = 0; k < g_.roads().size(); ++k)
-        if (g_.roads()[k].kind == "highway" && g_.road_length(k) > longest) {
-            longest = g_.road_length(k);
-            toll_road_ = k;
-        }
+    const float longest = find_toll_road();
     if (longest == 0) return;
     const Road& r = g_.roads()[toll_road_];
     const Vec2 a = flat(nodes[r.from].position), b = flat(nodes[r.to].position);
@@ -626,41 +749,44 @@ void Builder::highway(J& out) {
                      Vec2(glm::normalize(b - a).y, -glm::normalize(b - a).x)};
     const float yaw = yaw_of(road.along);
 
-    // Toll plaza: a wide apron, five islands with booths, a barrier on each of the four lanes.
+    // Toll plaza: a wide apron, six islands with booths, five lanes each with a barrier. The
+    // middle lane lies on the road's centre line, where the route runs.
     J plaza = object("TollPlaza", {0, 0, 0});
     const Vec2 pc = road.at(longest * 0.55f, 0);
     plaza["position"] = vec(pc.x, 0, pc.y);
     plaza["euler"] = vec(0, yaw, 0);
     J parts = J::array();
     // In the plaza's frame the road runs along z; x runs across it.
-    parts.push_back(shape("Apron", "plane", {0, 0.025f, 0}, {3.6f, 1, 7}, "#ffffff", "city_asphalt",
-                          {4.5f, 9}));
-    const float lane = 5.0f, island = 2.4f;
-    const float first = -(2 * lane + 2.5f * island) + island / 2;
+    parts.push_back(shape("Apron", "plane", {0, 0.025f, 0}, {4.4f, 1, 7}, "#ffffff", "city_asphalt",
+                          {5.5f, 9}));
+    const float lane = 5.0f, island = 2.4f, pitch = lane + island;
     J gate = group("Gate");
-    for (int k = 0; k < 5; ++k) {
-        const float x = first + static_cast<float>(k) * (lane + island);
+    for (int k = 0; k < 6; ++k) {
+        const float x = (static_cast<float>(k) - 2.5f) * pitch;  // island centres
         J booth = instance("Booth" + std::to_string(k + 1), "toll_booth", {x, 0, 0});
         parts.push_back(std::move(booth));
         parts.push_back(collide(shape("Pillar" + std::to_string(k + 1), "cube", {x, 3.8f, 3.2f},
                                       {0.5f, 7.6f, 0.5f}, "#d9dde2")));
         solid("TollPlaza/Booth" + std::to_string(k + 1), road.at(longest * 0.55f, x), {4.5f, 1.2f});
-        if (k < 4) {
-            // Traffic keeps right: the two lanes of the far side come the other way.
-            const bool incoming = k >= 2;
-            J barrier = instance(
-                "Barrier" + std::to_string(k + 1), "barrier",
-                {incoming ? x + lane + island / 2 : x + island / 2, 0, incoming ? 2.5f : -2.5f},
-                incoming ? 270.0f : 90.0f);
-            gate["children"].push_back(std::move(barrier));
-        }
     }
-    parts.push_back(std::move(gate));
-    parts.push_back(shape("Canopy", "cube", {0, 7.8f, 1.5f}, {36, 0.6f, 12}, "#f4f1ea"));
-    parts.push_back(shape("CanopyBand", "cube", {0, 7.3f, -4.55f}, {36.2f, 0.9f, 0.1f}, "#d8342c"));
+    for (int k = 0; k < 5; ++k) {
+        // Each lane's barrier stands on the island to its left as one drives through, the
+        // middle lane's and the two beside it one way, the outer two the other.
+        const float centre = (static_cast<float>(k) - 2.0f) * pitch;
+        const bool incoming = k >= 3;
+        const float post = incoming ? centre + lane / 2 : centre - lane / 2;
+        gate["children"].push_back(instance("Barrier" + std::to_string(k + 1), "barrier",
+                                            {post, 0, incoming ? 2.5f : -2.5f},
+                                            incoming ? 270.0f : 90.0f));
+    }
+    parts.push_back(shape("Canopy", "cube", {0, 7.8f, 1.5f}, {42, 0.6f, 12}, "#f4f1ea"));
+    parts.push_back(shape("CanopyBand", "cube", {0, 7.3f, -4.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
     parts.push_back(
-        shape("CanopyBandBack", "cube", {0, 7.3f, 7.55f}, {36.2f, 0.9f, 0.1f}, "#d8342c"));
-    plaza["children"] = std::move(parts);
+        shape("CanopyBandBack", "cube", {0, 7.3f, 7.55f}, {42.2f, 0.9f, 0.1f}, "#d8342c"));
+    // The plaza's fixed parts are drawn as one batch; the barriers move, so they stand apart.
+    J booths = group("Booths");
+    booths["children"] = std::move(parts);
+    plaza["children"] = J::array({batched(std::move(booths)), std::move(gate)});
     out.push_back(std::move(plaza));
 
     // Fuel station on the right before the plaza: forecourt, canopy on four posts, three
@@ -704,6 +830,40 @@ void Builder::highway(J& out) {
 
 // ---------------------------------------------------------------------------------------------
 // Land
+
+/// A low-poly ball of diameter 1 (8 around, 6 from pole to pole) for tree canopies and hills:
+/// a fifth of the built-in sphere's triangles, and the faceted look of the town.
+std::string canopy_mesh() {
+    constexpr int kAround = 8, kStacks = 6;
+    constexpr float kPi = 3.14159265358979f;
+    std::string obj = "# A low-poly ball for canopies and hills, written by citygen.\n";
+    char line[96];
+    for (int j = 0; j <= kStacks; ++j)
+        for (int i = 0; i <= kAround; ++i) {
+            const float phi = kPi * static_cast<float>(j) / kStacks;
+            const float theta = 2 * kPi * static_cast<float>(i) / kAround;
+            const Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi),
+                         std::sin(phi) * std::sin(theta));
+            std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\nvn %.4f %.4f %.4f\n", 0.5f * n.x,
+                          0.5f * n.y, 0.5f * n.z, n.x, n.y, n.z);
+            obj += line;
+        }
+    for (int j = 0; j < kStacks; ++j)
+        for (int i = 0; i < kAround; ++i) {
+            const int a = j * (kAround + 1) + i + 1, b = a + 1, c = a + kAround + 2,
+                      d = a + kAround + 1;
+            // Counter-clockwise seen from outside; the poles' squashed quads become triangles.
+            if (j > 0) {
+                std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\n", a, a, b, b, d, d);
+                obj += line;
+            }
+            if (j + 1 < kStacks) {
+                std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\n", b, b, c, c, d, d);
+                obj += line;
+            }
+        }
+    return obj;
+}
 
 /// The land around the town: a 4 km square in 64 by 64 cells, a grass tile every 4 m.
 std::string ground_mesh() {
@@ -768,7 +928,7 @@ void Builder::land(J& out) {
         const float w = hills.uniform(260, 480), h = hills.uniform(70, 170);
         const char* const tints[] = {"#5f8a4e", "#6e965a", "#557d4d", "#7a9864"};
         land["children"].push_back(
-            shape("Hill" + std::to_string(k + 1), "sphere",
+            shape("Hill" + std::to_string(k + 1), "city_canopy",
                   {200 + std::sin(angle) * dist, -h * 0.15f, std::cos(angle) * dist},
                   {w, h, w * hills.uniform(0.7f, 1.2f)}, hills.pick(tints)));
     }
@@ -788,13 +948,20 @@ City Builder::build() {
     streets(children);
     blocks(children);
     outer_pavements(children);
+    find_toll_road();
     J trees = group("Trees"), lights = group("StreetLights"), stops = group("BusStops");
     street_furniture(trees, lights, stops);
     children.push_back(std::move(trees));
     children.push_back(std::move(lights));
     children.push_back(std::move(stops));
     highway(children);
+    traffic(children);
     land(children);
+    // Everything but the traffic and the toll plaza (whose barriers move) is fixed scenery.
+    for (J& c : children) {
+        const std::string& name = c["name"].get_ref<const std::string&>();
+        if (name != "Traffic" && name != "TollPlaza") c = batched(std::move(c));
+    }
     root["children"] = std::move(children);
 
     City city;
@@ -803,6 +970,7 @@ City Builder::build() {
     file["object"] = std::move(root);
     city.files["templates/city.json"] = file.dump(1) + "\n";
     city.files["meshes/city_ground.obj"] = ground_mesh();
+    city.files["meshes/city_canopy.obj"] = canopy_mesh();
     for (auto& [name, bytes] : paint_city_textures())
         city.files["textures/" + name + ".png"] = std::move(bytes);
     city.solids = std::move(solids_);

@@ -85,6 +85,14 @@ TEST_F(Following, ListOfPointsWithoutSnappingGoesToThePathFirst) {
     EXPECT_NEAR(at().z, 5, 1e-3f);
 }
 
+TEST_F(Following, StartsPartWayAlongWhenAsked) {
+    follower->startDistance = 15;  // 5 m up the second leg
+    follower->set_enabled(true);
+    run(0.5);  // and 2 m further
+    EXPECT_NEAR(at().x, 10, 1e-3f);
+    EXPECT_NEAR(at().z, 7, 1e-3f);
+}
+
 TEST_F(Following, TimeScaleZeroHoldsItStill) {
     follower->set_enabled(true);
     run(1);

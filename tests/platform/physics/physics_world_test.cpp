@@ -80,6 +80,34 @@ TEST_F(PhysicsTest, TimeScaleZeroFreezesTheWorldAndOneResumesIt) {
     EXPECT_LT(rb.velocity().y, 0.0f);
 }
 
+struct ScaleCase {
+    const char* name;
+    float scale;
+    int steps_per_real_second;
+};
+
+class TimeScale : public PhysicsTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(TimeScale, StepsTheWorldInGameTimeOnly) {
+    GameObject& o = object("Ball", {0, 100, 0});
+    Rigidbody& rb = body(o);
+    sphere(o, 0.5f);
+    frames(1);
+    rb.set_velocity({5, 0, 0});
+    engine.set_time_scale(GetParam().scale);
+    const auto steps = world().stats().steps;
+    for (int i = 0; i < 60; ++i) engine.step(1.0 / 60);  // one second of real time
+    const int ran = static_cast<int>(world().stats().steps - steps);
+    EXPECT_EQ(ran, GetParam().steps_per_real_second);
+    EXPECT_NEAR(o.transform().position().x, 5 * 0.02f * ran, 1e-3f);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.02f * ran, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeScale,
+                         ::testing::Values(ScaleCase{"Paused", 0, 0}, ScaleCase{"Half", 0.5f, 25},
+                                           ScaleCase{"Normal", 1, 50}, ScaleCase{"Double", 2, 100}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(PhysicsTest, ABallFallsOntoTheFloorAndRestsThere) {
     floor();
     GameObject& o = object("Ball", {0, 3, 0});
@@ -415,6 +443,32 @@ TEST_F(PhysicsTest, InactiveObjectsLeaveTheWorldAndComeBackWhereTheyAre) {
     EXPECT_TRUE(world().raycast({0, 5, 0}, {0, -5, 0}));
 }
 
+TEST_F(PhysicsTest, AZoneShownAgainAroundABodyIsEnteredAgain) {
+    GameObject& zone = object("Zone", {0, 0, 0});
+    box(zone, {4, 4, 4}, true);
+    GameObject& bus = object("Bus", {0, 0, 0});
+    body(bus).useGravity = false;
+    box(bus, {1, 1, 1});
+    recorder(bus);
+    run(0.1);
+    zone.set_active(false);  // hidden and shown between two steps, the bus inside all along
+    zone.set_active(true);
+    run(0.1);
+    EXPECT_EQ(journal, std::vector<std::string>(2, "Bus trigger Zone Untagged"));
+}
+
+TEST_F(PhysicsTest, ABodyAsleepOnScenerySeesItGo) {
+    GameObject& slab = object("Slab", {0, -0.5f, 0});
+    box(slab, {10, 1, 10});
+    GameObject& crate = object("Crate", {0, 0.5f, 0});
+    body(crate);
+    box(crate, {1, 1, 1});
+    run(5.0);  // long enough to fall asleep
+    slab.set_active(false);
+    run(1.0);
+    EXPECT_LT(crate.transform().position().y, -1.0f);
+}
+
 TEST_F(PhysicsTest, StaticSceneryIsMergedIntoOneObjectWhateverTheBuildingCount) {
     floor();
     for (int i = 0; i < 500; ++i) {
@@ -424,7 +478,7 @@ TEST_F(PhysicsTest, StaticSceneryIsMergedIntoOneObjectWhateverTheBuildingCount) 
     }
     frames(1);
     const WorldStats s = world().stats();
-    EXPECT_EQ(s.static_shapes, 501);
+    EXPECT_EQ(s.static_shapes, 501);  // the buildings and the floor
     EXPECT_EQ(s.static_objects, 1);
     EXPECT_EQ(s.collision_objects, 1);
     // Each building is still itself for contacts and rays.
@@ -474,6 +528,22 @@ TEST_F(PhysicsTest, RaysSeeSolidsPastTriggersAndThePassedObject) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object.get(), &zone);
     EXPECT_FALSE(world().raycast({0, 10, 0}, {0, 10, 0}));  // no length, no hit
+}
+
+TEST_F(PhysicsTest, RaysMeetALargeGroundWhereItIs) {
+    // Up to 200 m a box (a ray meets it within 2 mm), beyond that triangles.
+    for (float size : {10.0f, 200.0f, 201.0f, 4000.0f}) {
+        SCOPED_TRACE(size);
+        GameObject& g = object("Ground" + std::to_string(int(size)), {0, -0.5f, 0});
+        box(g, {size, 1, size});
+        for (int i = 0; i < 50; ++i) {
+            const float x = (i % 10) * 0.37f - 2, z = (i / 10) * 0.53f - 1;
+            auto hit = world().raycast({x, 1.1f, z}, {x, -0.3f, z});
+            ASSERT_TRUE(hit);
+            EXPECT_NEAR(hit->point.y, 0.0f, 2e-3f);
+        }
+        g.set_active(false);
+    }
 }
 
 TEST_F(PhysicsTest, BadShapesAreReportedAndStayOut) {

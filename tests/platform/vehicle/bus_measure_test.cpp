@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/audio_source.h"
 #include "tests/platform/vehicle/vehicle_scene.h"
 
 namespace fb::vehicle::testing {

@@ -201,6 +201,31 @@ TEST_F(Controls, InTheTiltModeTheMouseSidewaysTiltsTheDevice) {
     EXPECT_GT(run("device")["tilt"][0].get<float>(), 0.2f) << "a device fact, as the console sets";
 }
 
+// Fingers fed one by one (the console's `touch`, the driver): each phase lasts a frame.
+TEST(Fingers, BeginMoveHoldEndAndComeDownAgain) {
+    Input in;
+    in.finger_down(1, {10, 10});
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Began);
+    in.end_frame();
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Stationary);
+    in.finger_move(1, {14, 13});
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Moved);
+    EXPECT_EQ(in.touches()[0].delta_position, Vec2(4, 3));
+    in.finger_down(2, {50, 50});
+    EXPECT_EQ(in.touches().size(), 2u) << "a second finger beside the first";
+    in.end_frame();
+    in.finger_up(1, {14, 13});
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Ended);
+    in.finger_down(1, {30, 30});  // lifted and down again within the frame: a new touch
+    EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Began);
+    EXPECT_EQ(in.touches()[0].position, Vec2(30, 30));
+    in.finger_up(2, {50, 50});
+    in.end_frame();
+    ASSERT_EQ(in.touches().size(), 1u) << "an ended finger leaves after its frame";
+    EXPECT_EQ(in.touches()[0].finger_id, 1);
+}
+
 TEST(GearLeverPosition, IsTheValueTimesTwoTakenUpToTheNextWholeNumber) {
     struct Case {
         float value;
@@ -277,6 +302,75 @@ TEST_F(Controls, GamepadStickAndTriggers) {
     EXPECT_FLOAT_EQ(bus().input().steer, -0.6f);
     EXPECT_FLOAT_EQ(bus().input().throttle, 0.8f);
 }
+
+// Each control set through its own widgets, on the road: the bus drives off and turns right,
+// and the same set turns it left.
+struct SteerCase {
+    const char* name;
+    const char* set;
+    MobileInputMode mode;
+};
+
+class SetsOnTheRoad : public VehicleScene, public ::testing::WithParamInterface<SteerCase> {
+  public:
+    /// Holds the set's accelerator and steers right (+1) or left (-1) through its widgets.
+    void hold(int side) {
+        const std::string set = GetParam().set;
+        if (set == "TouchSet") {
+            run("touch 1 1180 140 down");
+            run(side > 0 ? "touch 2 290 120 down" : "touch 2 110 120 down");
+        } else if (set == "WheelSet") {
+            run("touch 1 1180 140 down");  // the pedal
+            run("touch 2 200 320 down");   // the top of the wheel's rim
+            frames(1);
+            for (int deg = 15; deg <= 120; deg += 15) {
+                const float a = static_cast<float>(side * deg) * 3.14159265f / 180;
+                run("touch 2 " + std::to_string(200 + 120 * std::sin(a)) + " " +
+                    std::to_string(200 + 120 * std::cos(a)) + " move");
+                frames(1);
+            }
+        } else if (set == "TiltSet") {
+            run("touch 1 1180 140 down");
+            run(side > 0 ? "device tilt 0.4 0 -0.9" : "device tilt -0.4 0 -0.9");
+        } else {
+            run("key W down");
+            run(side > 0 ? "key D down" : "key A down");
+        }
+    }
+};
+
+TEST_P(SetsOnTheRoad, TurnTheBusTheWayTheyAreSteered) {
+    for (int side : {1, -1}) {
+        SCOPED_TRACE(side > 0 ? "right" : "left");
+        use_set(GetParam().set, GetParam().mode);
+        frames(30);
+        const Vec3 start = bus().transform().position();
+        const Vec3 heading = bus().transform().rotation() * Vec3(0, 0, 1);
+        hold(side);
+        frames(4 * 60);
+        const Vec3 now = bus().transform().rotation() * Vec3(0, 0, 1);
+        // Turning right (clockwise seen from above) makes heading × now point up.
+        const float turned = glm::cross(heading, now).y;
+        EXPECT_GT(glm::distance(bus().transform().position(), start), 5) << "it drove off";
+        EXPECT_GT(turned * static_cast<float>(side), 0.2f) << "heading " << now.x << "," << now.z;
+        // Let go of everything and stop before the other side.
+        for (int id : {1, 2}) run("touch " + std::to_string(id) + " 0 0 up");
+        for (const char* k : {"W", "A", "D"}) run(std::string("key ") + k + " up");
+        run("device tilt 0 0 -1");
+        run("drive 0 1 0");
+        frames(90);
+        run("drive 0 0 0");
+        frames(1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, SetsOnTheRoad,
+    ::testing::Values(SteerCase{"TouchButtons", "TouchSet", MobileInputMode::TouchScreen},
+                      SteerCase{"SteeringWheel", "WheelSet", MobileInputMode::SteeringWheel},
+                      SteerCase{"Tilt", "TiltSet", MobileInputMode::Gyro},
+                      SteerCase{"Keyboard", "TouchSet", MobileInputMode::TouchScreen}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Controls, BadDrivingCommandsAreRefusedWithTheReason) {
     for (const char* line : {"drive 2 0 0", "drive 1 0", "drive x 0 0", "gear 1.5", "gear 12",

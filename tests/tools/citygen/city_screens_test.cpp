@@ -27,15 +27,19 @@ TEST(CityScreens, StreetViewsAreFullPictures) {
     engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
     ASSERT_TRUE(engine.load_scene("Gamescene"));
     engine.step(1.0 / 30);
-    GameObject* chosen = engine.find("Canvas/Chosen");
-    ASSERT_NE(chosen, nullptr);
-    chosen->set_active(false);  // the street, not the placeholder panel
-    GameObject* camera = engine.find("Main Camera");
+    // The street alone: no driving screen, no introduction, the driving camera held by hand.
+    for (const char* hide : {"Canvas", "CutScene_L1"}) {
+        GameObject* o = engine.find(hide);
+        ASSERT_NE(o, nullptr) << hide;
+        o->set_active(false);
+    }
+    GameObject* camera = engine.find("DrivingCamera");
     ASSERT_NE(camera, nullptr);
+    for (const auto& c : camera->components()) c->set_enabled(c->class_name() == "Camera");
     const View views[] = {
         {"main_street", {3, 3.6f, -128}, {5, 4, 0}}, {"side_street", {-82, 3.2f, -60}, {6, 0, 0}},
         {"bus_stop", {-28, 3.0f, 4}, {8, 221, 0}},   {"junction", {14, 5.0f, -14}, {12, 225, 0}},
-        {"toll_plaza", {250, 4.5f, -3}, {7, 90, 0}}, {"fuel_station", {205, 4.0f, -2}, {8, 130, 0}},
+        {"toll_plaza", {300, 4.5f, -6}, {8, 80, 0}}, {"fuel_station", {205, 4.0f, -2}, {8, 130, 0}},
         {"above", {-40, 140, -330}, {30, 30, 0}},
     };
     for (const View& v : views) {

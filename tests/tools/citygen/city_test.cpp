@@ -34,7 +34,7 @@ TEST(City, CommittedFilesAreWhatTheGeneratorWrites) {
         std::ostringstream have;
         have << in.rdbuf();
         EXPECT_TRUE(have.str() == bytes)
-            << "assets/" << path << " is out of date: run build/citygen from the repository root";
+            << "assets/" << path << " is out of date: run build/citygen";
     }
 }
 
@@ -43,17 +43,19 @@ TEST(City, NothingSolidStandsOnACarriageway) {
     const City city = generate_city(g, Options{});
     ASSERT_GT(city.solids.size(), 100u);
     for (const Footprint& f : city.solids) {
-        // Sample the footprint's edge and middle: none may be nearer a road's centre line than
-        // half its width.
+        // Sample the footprint's corners, edges and middle: none may be nearer a road's centre
+        // line than half its width.
         for (float u : {-1.0f, 0.0f, 1.0f})
             for (float v : {-1.0f, 0.0f, 1.0f}) {
                 const Vec3 p(f.centre.x + u * f.half.x, 0, f.centre.y + v * f.half.y);
                 const auto on = g.nearest(p);
                 ASSERT_TRUE(on);
                 const float dist = glm::length(Vec2(p.x - on->position.x, p.z - on->position.z));
-                // The toll booths stand in the plaza, between its lanes, by design.
-                if (f.name.rfind("TollPlaza/", 0) == 0) continue;
-                EXPECT_GT(dist, g.roads()[on->road].width / 2) << f.name;
+                // The toll booths stand in the plaza between its lanes, clear of the middle
+                // lane that the route runs along.
+                const bool booth = f.name.rfind("TollPlaza/", 0) == 0;
+                // Kerbs may touch a carriageway's edge, never cross it.
+                EXPECT_GE(dist, booth ? 2.4f : g.roads()[on->road].width / 2 - 0.01f) << f.name;
             }
     }
 }
@@ -74,8 +76,21 @@ TEST(City, GamesceneLoadsWithTheCityAndItsPlaces) {
     ASSERT_TRUE(game.engine.load_scene("Gamescene"));
     for (const char* path : {"City/Roads", "City/Blocks/Block1/Pavement",
                              "City/BusStops/Stop1/Sign", "City/TollPlaza/Gate/Barrier1/Pivot/Bar",
-                             "City/FuelStation/Pump1", "City/Land/Ground", "Canvas/Chosen/Level"})
+                             "City/FuelStation/Pump1", "City/Land/Ground", "Levels/Level0/PickZone"})
         EXPECT_NE(game.engine.find(path), nullptr) << path;
+}
+
+TEST(City, TrafficDrivesRoundTheMainRoads) {
+    Game game;
+    ASSERT_TRUE(game.engine.load_scene("Gamescene"));
+    GameObject* car = game.engine.find("City/Traffic/Car1");
+    ASSERT_NE(car, nullptr);
+    game.engine.step(1.0 / 30);
+    const Vec3 before = car->transform().position();
+    for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
+    const float moved = glm::length(car->transform().position() - before);
+    EXPECT_GT(moved, 14.0f);  // 8 to 11 m/s for 2 s
+    EXPECT_LT(moved, 23.0f);
 }
 
 TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
@@ -93,8 +108,8 @@ TEST(City, TollBarriersLiftWhenTheirAnimatorsAreSwitchedOn) {
 
     animator->set_enabled(true);
     for (int i = 0; i < 60; ++i) game.engine.step(1.0 / 30);
-    // The bar's middle, 2.1 m out along the arm, rises as the arm turns up by 80 degrees.
-    EXPECT_NEAR(bar->transform().position().y - down, 2.1f * std::sin(glm::radians(80.0f)), 0.05f);
+    // The bar's middle, 2.45 m out along the arm, rises as the arm turns up by 80 degrees.
+    EXPECT_NEAR(bar->transform().position().y - down, 2.45f * std::sin(glm::radians(80.0f)), 0.05f);
 }
 
 TEST(City, StreetsAreDrivableAndBuildingsSolid) {
@@ -113,6 +128,13 @@ TEST(City, StreetsAreDrivableAndBuildingsSolid) {
     // Along a street at bumper height nothing stands in the carriageway; across the block,
     // a building's wall stops the ray at the building line.
     EXPECT_FALSE(world.raycast({-2, 1, -150}, {-2, 1, -90}));
+    // The cars driving the main roads' outer lanes leave nothing solid where they started.
+    EXPECT_FALSE(world.raycast({6, 1, -150}, {6, 1, 150}));
+    EXPECT_FALSE(world.raycast({-150, 1, -6}, {150, 1, -6}));
+    // The highway's centre line runs through the toll plaza's middle lane; its booths are
+    // solid on either side.
+    EXPECT_FALSE(world.raycast({170, 1, 0}, {470, 1, 0}));
+    EXPECT_TRUE(world.raycast({170, 1, 3.7f}, {470, 1, 3.7f}));
     const auto wall = world.raycast({-40, 1, -160}, {-40, 1, -80});
     ASSERT_TRUE(wall);
     EXPECT_NEAR(wall->point.z, -160 + 4 + 4, 0.1f);  // kerb at 4 m, then the pavement's 4 m

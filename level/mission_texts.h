@@ -1,0 +1,23 @@
+// The mission briefing's text of each level, exactly as the player reads it (level 3 has no
+// closing full stop, level 8 a double space, level 9 a leading space).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace fb::level {
+
+inline constexpr std::array<std::string_view, 10> kMissionTexts = {
+    "GO TO THE BUS STOP AND PICK UP PASSENGERS.",
+    "PICK AUDIANCE FROM KORVEL PARK CLUB AND DROP AT THEIR DESTINATION STOP.",
+    "PICK UP AUDIENCE NEAR FOOTBALL CLUB AND DROP THEM AT THEIR HOME STOP.",
+    "PICK UP PASSENGERS FROM AIRPORT AND DROP THEM AT THEIR DESTINATION STOP",
+    "PICK UP PASSENGERS FROM MALL AND DROP THEM AT THEIR DESTINATION STOP.",
+    "PICK UP PASSENGERS FROM THE MARKET AND DROP THEM AT THEIR HOME.",
+    "PICK UP PASSENGERS FROM FACTORY AREA AND DROP THEM AT THEIR HOME STOP.",
+    "PICK UP PASSENGERS FROM THE COLLEGE STOP AND DROP THEIR AT HER STOP.",
+    "PICK UP PASSENGERS FROM THE SHOPPING CENTER AND DROP THEM  AT THEIR STOP.",
+    " PICK UP PASSENGERS AND DROP THEM AT THEIR DESTINATION STOP.",
+};
+
+}  // namespace fb::level
