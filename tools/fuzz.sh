@@ -14,7 +14,8 @@ CC=clang CXX=clang++ configure_and_build build-fuzz all -DFAREBOX_FUZZ=ON -DBUIL
     -DFAREBOX_BENCH=OFF -DFAREBOX_WINDOW=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_scene fuzz_build_list fuzz_settings fuzz_console fuzz_store_open fuzz_road_graph)
+((${#targets[@]})) || targets=(fuzz_scene fuzz_build_list fuzz_settings fuzz_console fuzz_store_open fuzz_road_graph
+    fuzz_ads_settings)
 
 # Seeds beyond tests/fuzz/seeds/<target>: the files the game ships.
 shipped_seeds() {
