@@ -1,6 +1,7 @@
 #include "app/classes.h"
 
 #include "ads/register.h"
+#include "analytics/register.h"
 #include "app/demo/lifecycle_probe.h"
 #include "app/demo/physics_probe.h"
 #include "behaviours/register.h"
@@ -31,6 +32,7 @@ void register_all_classes() {
     pathfollow::register_pathfollow_classes();
     cameras::register_camera_classes();
     register_ads_classes();
+    register_analytics_classes();
 }
 
 }  // namespace fb

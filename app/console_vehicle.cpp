@@ -50,26 +50,26 @@ std::string path_of(const Words& w) {
 
 json status(const vehicle::VehicleController& v) {
     const auto& in = v.input();
-    return json{{"path", v.game_object().path()},
-                {"speed", v.forward_speed()},
-                {"speed_kmh", v.forward_speed() * 3.6f},
-                {"rpm", v.rpm()},
-                {"gear", v.gear()},
-                {"steer_angle", v.steer_angle()},
-                {"input_mode", vehicle::input_mode_name(vehicle::mobile_input_mode())},
-                {"input",
-                 {{"throttle", in.throttle},
-                  {"brake", in.brake},
-                  {"steer", in.steer},
-                  {"handbrake", in.handbrake}}},
-                {"controls_shown", v.controls_shown()},
-                {"wheels", v.wheel_count()},
-                {"wheels_on_ground", v.wheels_on_ground()},
-                {"odometer", v.odometer()},
-                {"placed", v.placed_count()},
-                {"engine_sound",
-                 {{"volume", v.engine_sound_level().volume},
-                  {"pitch", v.engine_sound_level().pitch}}}};
+    return json{
+        {"path", v.game_object().path()},
+        {"speed", v.forward_speed()},
+        {"speed_kmh", v.forward_speed() * 3.6f},
+        {"rpm", v.rpm()},
+        {"gear", v.gear()},
+        {"steer_angle", v.steer_angle()},
+        {"input_mode", vehicle::input_mode_name(vehicle::mobile_input_mode())},
+        {"input",
+         {{"throttle", in.throttle},
+          {"brake", in.brake},
+          {"steer", in.steer},
+          {"handbrake", in.handbrake}}},
+        {"controls_shown", v.controls_shown()},
+        {"wheels", v.wheel_count()},
+        {"wheels_on_ground", v.wheels_on_ground()},
+        {"odometer", v.odometer()},
+        {"placed", v.placed_count()},
+        {"engine_sound",
+         {{"volume", v.engine_sound_level().volume}, {"pitch", v.engine_sound_level().pitch}}}};
 }
 
 std::vector<vehicle::VehicleController*> buses(Engine& e) {
@@ -82,31 +82,32 @@ std::vector<vehicle::VehicleController*> buses(Engine& e) {
 
 void add_vehicle_commands(Console& console) {
     Engine& e = console.engine();
-    console.add_command(
-        "drive", "drive THROTTLE BRAKE STEER", [&e](const Words& w) {
-            constexpr const char* usage = "drive THROTTLE BRAKE STEER";
-            expect(w, 3, usage);
-            const auto throttle = static_cast<float>(number(w, 0, 0, 1, "THROTTLE"));
-            const auto brake = static_cast<float>(number(w, 1, 0, 1, "BRAKE"));
-            const auto steer = static_cast<float>(number(w, 2, -1, 1, "STEER"));
-            json out = json::array();
-            for (auto* v : buses(e)) {
-                v->drive(throttle, brake, steer);
-                out.push_back(v->game_object().path());
-            }
-            return out.dump();
-        });
-    console.add_command("gear", "gear N (-1 reverse, 0 neutral, 1.. forward)", [&e](const Words& w) {
-        expect(w, 1, "gear N");
-        const double n = number(w, 0, -1, 9, "N");
-        if (n != std::floor(n)) throw std::runtime_error("N: expected a whole number");
-        int gear = 0;
+    console.add_command("drive", "drive THROTTLE BRAKE STEER", [&e](const Words& w) {
+        constexpr const char* usage = "drive THROTTLE BRAKE STEER";
+        expect(w, 3, usage);
+        const auto throttle = static_cast<float>(number(w, 0, 0, 1, "THROTTLE"));
+        const auto brake = static_cast<float>(number(w, 1, 0, 1, "BRAKE"));
+        const auto steer = static_cast<float>(number(w, 2, -1, 1, "STEER"));
+        json out = json::array();
         for (auto* v : buses(e)) {
-            v->select_gear(static_cast<int>(n));
-            gear = v->gear();
+            v->drive(throttle, brake, steer);
+            out.push_back(v->game_object().path());
         }
-        return json(gear).dump();
+        return out.dump();
     });
+    console.add_command("gear", "gear N (-1 reverse, 0 neutral, 1.. forward)",
+                        [&e](const Words& w) {
+                            expect(w, 1, "gear N");
+                            const double n = number(w, 0, -1, 9, "N");
+                            if (n != std::floor(n))
+                                throw std::runtime_error("N: expected a whole number");
+                            int gear = 0;
+                            for (auto* v : buses(e)) {
+                                v->select_gear(static_cast<int>(n));
+                                gear = v->gear();
+                            }
+                            return json(gear).dump();
+                        });
     console.add_command("touch", "touch ID X Y down|move|up", [&e](const Words& w) {
         expect(w, 4, "touch ID X Y down|move|up");
         const double id = number(w, 0, 0, 1000, "ID");
@@ -161,8 +162,9 @@ void add_vehicle_commands(Console& console) {
             for (std::string line; std::getline(in, line);)
                 if (!line.empty()) events.push_back(json::parse(line));
             if (code != 0)
-                throw std::runtime_error("the bus did not arrive: " +
-                                         (events.empty() ? std::string("?") : events.back().dump()));
+                throw std::runtime_error("the bus did not arrive: " + (events.empty()
+                                                                           ? std::string("?")
+                                                                           : events.back().dump()));
             return events.dump();
         });
     console.add_command("audio", "audio", [&e](const Words& w) {

@@ -15,6 +15,7 @@
 #include "app/classes.h"
 #include "app/console.h"
 #include "app/first_scene.h"
+#include "app/console_analytics.h"
 #include "app/console_physics.h"
 #include "app/autoplay/driver.h"
 #include "app/autoplay/mission.h"
@@ -88,6 +89,7 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_physics_commands(console);
     fb::add_vehicle_commands(console);
     fb::add_route_commands(console);
+    fb::add_analytics_commands(console);
     fb::add_level_commands(console);
     fb::add_ads_commands(console);
     const bool script_mode = !options.script.empty();

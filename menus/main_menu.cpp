@@ -46,9 +46,10 @@ void MainMenu::awake() {
 }
 
 void MainMenu::start() {
+    settings_shown_at_load_ = Pannels[0]->active_self();
     if (menus::AppOpenAds* ads = menus::app_open_ads()) ads->ShowAdIfAvailable();
     if (LevelSelection::Levelno > 6) {
-        LevelSelection& levels = required(LevelSelection::instacne, "LevelSelection.instacne");
+        LevelSelection& levels = level_selection();
         component_of<anim::Animator>(*levels.anim, "Animator").set_enabled(true);
     }
     engine().set_time_scale(1);
@@ -58,6 +59,24 @@ void MainMenu::start() {
     start_sequence(tyrs());
     start_sequence(HANDSS());
     engine().set_sleep_timeout(SleepTimeout::NeverSleep);
+}
+
+void MainMenu::late_update() {
+    if (!settings_shown_at_load_) return;
+    settings_shown_at_load_ = false;
+    // Every start in this frame has run, the settings panel's too. The menu opens in Home,
+    // unless a panel was already switched (the home panel then is hidden).
+    if (Pannels[3]->active_self()) Pannels[0]->set_active(false);
+}
+
+LevelSelection& MainMenu::level_selection() const {
+    if (LevelSelection* created = LevelSelection::instacne.get()) return *created;
+    // The level selection sits on the object the garage shows, hidden at load: until the garage
+    // first shows it, its component is reached through the garage.
+    Garaje& g = required(Garaje::instance, "Garaje.instance");
+    if (LevelSelection* hidden = g.levelselection->get_component<LevelSelection>()) return *hidden;
+    throw SceneConfigError("Garaje.levelselection \"" + g.levelselection->path() +
+                           "\" carries no LevelSelection");
 }
 
 void MainMenu::show_coins_in_garage(int coins) {

@@ -12,6 +12,8 @@
 
 namespace fb {
 
+class LevelSelection;
+
 class MainMenu : public Behaviour {
   public:
     /// The menu of the loaded menu scene; empty once that scene is gone.
@@ -40,6 +42,9 @@ class MainMenu : public Behaviour {
 
     void awake() override;
     void start() override;
+    /// Once, at the end of the first frame: hides the settings panel, which the scene keeps
+    /// shown at load so that its start applies the saved sound and music at every menu start.
+    void late_update() override;
     static void describe(ClassBuilder<MainMenu>& c);
 
   private:
@@ -49,6 +54,10 @@ class MainMenu : public Behaviour {
     Sequence HANDSS();
     void set_bus_parts_spinning(bool spinning);
     void show_coins_in_garage(int coins);
+    /// The menu's level selection, created or not yet.
+    LevelSelection& level_selection() const;
+
+    bool settings_shown_at_load_ = false;
 };
 
 }  // namespace fb

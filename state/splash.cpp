@@ -42,6 +42,14 @@ Sequence Splash::LoadingScene(std::string scen) {
     SplashBg->set_active(true);
     PrivacypolicyBg->set_active(false);
     co_await wait_real_seconds(3.3);
+    // Only a scene of the build ends the splash; one outside it (loadable by name for tools and
+    // tests) ends the sequence without a load.
+    const SceneSource* scenes = engine().scene_source();
+    if (!scenes || scenes->index_of(scen) < 0) {
+        engine().log().error("Splash: scene \"" + scen +
+                             "\" is not in the build; the splash stays");
+        co_return;
+    }
     asyn = engine().load_scene_async(scen);
     if (!asyn) co_return;  // no such scene: the player stays on the splash background
     asyn->allow_scene_activation = false;

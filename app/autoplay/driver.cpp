@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/minimap/route.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/layout.h"
 #include "platform/vehicle/controls.h"
 #include "platform/vehicle/input_mode.h"
@@ -58,7 +59,7 @@ struct Driver::Hands {
     // The steering finger is the left button's in the touch mode, the wheel's in the wheel mode.
     bool steer_finger = false, right_finger = false, throttle_finger = false, brake_finger = false;
     Vec2 steer_at{0, 0}, right_at{0, 0}, throttle_at{0, 0}, brake_at{0, 0};
-    float wheel_bearing = 0;  // degrees, where its finger is on the wheel's rim
+    float wheel_bearing = 0;                      // degrees, where its finger is on the wheel's rim
     bool keys[4] = {false, false, false, false};  // up, down, left, right
 };
 
@@ -101,8 +102,7 @@ std::string Driver::begin() {
     // One bus out is the one the garage chose; among several, the option picks.
     const int chosen = options_.bus < 0 || buses.size() == 1 ? 0 : options_.bus;
     if (chosen >= static_cast<int>(buses.size()))
-        return "no bus " + std::to_string(chosen) + " (" + std::to_string(buses.size()) +
-               " out)";
+        return "no bus " + std::to_string(chosen) + " (" + std::to_string(buses.size()) + " out)";
     bus_ = buses[static_cast<std::size_t>(chosen)];
     // The others are parked out of the way, as the garage leaves only the chosen one out.
     for (std::size_t i = 0; i < buses.size(); ++i)
@@ -170,9 +170,10 @@ void Driver::refresh_route() {
         route && route->waypoints().size() >= 2) {
         if (route->revision() == route_revision_) return;
         route_revision_ = route->revision();
-        std::vector<Vec3> points = route->waypoints();
-        points.push_back(destination_point());  // from the road to the point itself
-        path_ = PathTracker(std::move(points));
+        // The route ends at the road point nearest the destination: a bus pulls up at the kerb
+        // there rather than drive onto the pavement.
+        path_ = PathTracker(route->waypoints());
+        on_roads_ = true;
         return;
     }
     if (path_.empty())  // no minimap: straight there, as a player would on open ground
@@ -191,13 +192,14 @@ bool Driver::before_frame() {
     refresh_route();
     const Vec3 pos = v->transform().position();
     const float speed = v->forward_speed();
-    const Vec3 to_goal = destination_point() - pos;
-    if (std::hypot(to_goal.x, to_goal.z) <= options_.arrive_radius && std::abs(speed) < 1.0f) {
+    const Vec3 goal = on_roads_ && !path_.empty() ? path_.points().back() : destination_point();
+    const Vec3 to_goal = goal - pos;
+    if (std::hypot(to_goal.x, to_goal.z) <= options_.arrive_radius && std::abs(speed) < 2.0f) {
         arrived_ = true;
         let_go();
-        event("arrived", json{{"distance", std::hypot(to_goal.x, to_goal.z)},
-                              {"placed", v->placed_count()}}
-                             .dump());
+        event("arrived",
+              json{{"distance", std::hypot(to_goal.x, to_goal.z)}, {"placed", v->placed_count()}}
+                  .dump());
         return false;
     }
     const double now = engine_.time() - started_;
@@ -211,7 +213,7 @@ bool Driver::before_frame() {
     float s = path_.update(pos);
     if (path_.remaining() < 1 && std::hypot(to_goal.x, to_goal.z) > 2 * options_.arrive_radius) {
         // Past the route's end (or off it) and not there: head straight for the point.
-        path_ = PathTracker({pos, destination_point()});
+        path_ = PathTracker({pos, goal});
         s = path_.update(pos);
     }
     const float look = settings_.lookahead_min + settings_.lookahead_per_speed * std::abs(speed);
@@ -221,9 +223,47 @@ bool Driver::before_frame() {
     float steer = std::clamp(wheel / lock, -1.0f, 1.0f);
     const float left = std::hypot(to_goal.x, to_goal.z);
     const float want = std::min(target_speed(path_, s, settings_),
-                                std::sqrt(2 * settings_.braking * left) + 0.3f);
+                                std::sqrt(settings_.braking * std::max(left - 1.5f, 0.0f)) + 0.2f);
     Pedals p = speed_pedals(speed, want);
     if (left <= options_.arrive_radius) p = {0, 1};  // there: stop
+
+    // The way on lies behind (a route that starts the other way): turn round in a few goes,
+    // forward on full lock until the way ahead is blocked, then back on the other lock.
+    const Vec3 fwd = forward_of(v->game_object());
+    const Vec3 aim = path_.point_at(s + look) - pos;
+    const float bearing =
+        std::atan2(aim.x * fwd.z - aim.z * fwd.x, aim.x * fwd.x + aim.z * fwd.z) * 57.29578f;
+    if (!turning_ && std::abs(bearing) > 110 && left > 3 * options_.arrive_radius) {
+        turning_ = true;
+        turn_side_ = bearing > 0 ? 1.0f : -1.0f;
+        turn_forward_ = true;
+        phase_since_ = now;
+        event("turning_round");
+    }
+    if (turning_ && std::abs(bearing) < 45) turning_ = false;
+    if (turning_) {
+        const double in_phase = now - phase_since_;
+        if (turn_forward_) {
+            const bool stalled = in_phase > 2 && std::abs(speed) < 0.2f;
+            if (blocked(pos, fwd, 8.5f) || stalled || in_phase > 10) {
+                turn_forward_ = false;
+                phase_since_ = now;
+            } else {
+                const Pedals slow = speed_pedals(speed, 2.0f);
+                act(slow.throttle, slow.brake, turn_side_);
+                return true;
+            }
+        }
+        if (!turn_forward_) {
+            if ((in_phase > 4 || blocked(pos, -fwd, 8.0f)) && now - phase_since_ > 0.5) {
+                turn_forward_ = true;
+                phase_since_ = now;
+            } else {
+                act(0, 1, -turn_side_);  // held at a standstill, the brake backs up
+                return true;
+            }
+        }
+    }
 
     // Stuck against something: back up a little, steering the other way, then try again.
     if (backing_until_ > now) {
@@ -247,27 +287,43 @@ bool Driver::before_frame() {
     return true;
 }
 
+bool Driver::blocked(Vec3 pos, Vec3 direction, float within) const {
+    // What is ahead of it at the height of its windscreen, as the driver would see it.
+    physics::RayFilter filter;
+    filter.ignore = bus_ ? &bus_->game_object() : nullptr;
+    const Vec3 from = pos + Vec3(0, 1.2f, 0);
+    const auto hit =
+        physics::PhysicsWorld::of(engine_).raycast(from, from + direction * within, filter);
+    return hit.has_value();
+}
+
 void Driver::act(float throttle, float brake, float steer) {
     Input& in = engine_.input();
     Hands& h = *hands_;
     const bool go = h.throttle.next(throttle);
     const bool stop = h.brake.next(brake);
-    const bool turn_left = h.left.next(steer < 0 ? -steer : 0);
-    const bool turn_right = h.right.next(steer > 0 ? steer : 0);
+    // Keys and touch buttons only steer full left or right, and the front wheels turn at their
+    // own pace: hold the key while the wheels (which a player sees) are short of the angle wanted,
+    // let go when they are there, and they come back toward straight by themselves.
+    bool turn_left = false, turn_right = false;
+    if (vehicle::VehicleController* v = bus_.get()) {
+        const float wanted = steer * v->maxSteerAngle, now = v->steer_angle();
+        const float slack = 0.75f;
+        if (wanted > slack)
+            turn_right = now < wanted - slack;
+        else if (wanted < -slack)
+            turn_left = now > wanted + slack;
+        h.left.acc = h.right.acc = 0;
+    }
     const Vec2 screen{static_cast<float>(engine_.device().screen_width),
                       static_cast<float>(engine_.device().screen_height)};
-    const ui::Layout layout = ui::Layout::compute(engine_, screen);
-
-    // Where a control of the screen is, for a finger.
+    // The controls shown on the screen now, and where one is for a finger.
+    const std::vector<vehicle::DriveControl*> shown = vehicle::live_controls(engine_);
     auto place_of = [&](auto pick) -> std::optional<Vec2> {
-        std::optional<Vec2> found;
-        engine_.visit_active([&](GameObject& o) {
-            if (found) return;
-            for (const auto& c : o.components())
-                if (pick(c.get()) && c->enabled())
-                    if (const ui::Rect* r = layout.rect_of(o)) found = r->center();
-        });
-        return found;
+        for (vehicle::DriveControl* c : shown)
+            if (pick(c))
+                if (const auto r = ui::rect_on_screen(c->game_object(), screen)) return r->center();
+        return std::nullopt;
     };
     auto button = [&](vehicle::DriveAction a, bool pedal) {
         return place_of([&](Component* c) {
@@ -320,28 +376,27 @@ void Driver::act(float throttle, float brake, float steer) {
     if (mode == DriverMode::Touch) {
         finger(kSteerFinger, h.steer_finger, h.steer_at, button(vehicle::DriveAction::Left, false),
                turn_left);
-        finger(kRightFinger, h.right_finger, h.right_at,
-               button(vehicle::DriveAction::Right, false), turn_right);
+        finger(kRightFinger, h.right_finger, h.right_at, button(vehicle::DriveAction::Right, false),
+               turn_right);
         return;
     }
     if (mode == DriverMode::Tilt) {
         const vehicle::TiltSteering* tilt = nullptr;
-        engine_.visit_active([&](GameObject& o) {
-            if (!tilt) tilt = o.get_component<vehicle::TiltSteering>();
-        });
+        for (vehicle::DriveControl* c : shown)
+            if (!tilt) tilt = dynamic_cast<vehicle::TiltSteering*>(c);
         const float zone = tilt ? tilt->neutralZone : 4, full = tilt ? tilt->fullTiltAngle : 25;
-        const float deg =
-            std::abs(steer) < 0.02f ? 0 : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
+        const float deg = std::abs(steer) < 0.02f
+                              ? 0
+                              : std::copysign(zone + 0.5f + std::abs(steer) * (full - zone), steer);
         const float a = deg * 3.14159265f / 180;
         engine_.device().acceleration = Vec3(std::sin(a), 0, -std::cos(a));
         return;
     }
     // The wheel: one finger stays on its rim and moves round until the wheel shows the angle.
     vehicle::SteeringWheel* wheel = nullptr;
-    engine_.visit_active([&](GameObject& o) {
-        if (!wheel) wheel = o.get_component<vehicle::SteeringWheel>();
-    });
-    const ui::Rect* r = wheel ? layout.rect_of(wheel->game_object()) : nullptr;
+    for (vehicle::DriveControl* c : shown)
+        if (!wheel) wheel = dynamic_cast<vehicle::SteeringWheel*>(c);
+    const auto r = wheel ? ui::rect_on_screen(wheel->game_object(), screen) : std::nullopt;
     if (!r) return;
     const float radius = std::min(r->width, r->height) * 0.4f;
     auto rim = [&](float bearing) {

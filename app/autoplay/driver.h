@@ -34,8 +34,8 @@ struct DriverOptions {
     std::string destination;  ///< an object path, or "X,Z" in metres
     int bus = -1;             ///< which of the buses out to drive (-1: the first)
     DriverMode mode = DriverMode::Current;
-    double timeout = 600;        ///< seconds of game time
-    float arrive_radius = 3;     ///< metres from the destination
+    double timeout = 600;     ///< seconds of game time
+    float arrive_radius = 3;  ///< metres from the destination
 };
 
 class Driver {
@@ -61,6 +61,8 @@ class Driver {
     void let_go();
     void refresh_route();
     Vec3 destination_point() const;
+    /// Something solid lies within `within` metres along `direction` from the bus.
+    bool blocked(Vec3 pos, Vec3 direction, float within) const;
 
     Engine& engine_;
     DriverOptions options_;
@@ -74,6 +76,10 @@ class Driver {
     double started_ = 0;
     double stuck_since_ = -1, backing_until_ = -1;
     float last_steer_ = 0;
+    bool on_roads_ = false;  // following the minimap's route over the road graph
+    bool turning_ = false, turn_forward_ = true;
+    float turn_side_ = 1;
+    double phase_since_ = 0;
     bool arrived_ = false, timed_out_ = false, began_ = false;
     std::vector<std::string> events_;
     std::unique_ptr<Hands> hands_;

@@ -107,8 +107,8 @@ Pedals speed_pedals(float speed, float target) {
     Pedals p;
     if (error > 0)
         p.throttle = std::clamp(error * 0.6f, 0.0f, 1.0f);
-    else if (error < -0.3f)
-        p.brake = std::clamp(-error * 0.4f, 0.0f, 1.0f);
+    else if (error < -0.2f)
+        p.brake = std::clamp(-error * 0.8f, 0.0f, 1.0f);
     return p;
 }
 

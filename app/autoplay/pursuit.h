@@ -39,13 +39,13 @@ class PathTracker {
 };
 
 struct PursuitSettings {
-    float wheelbase = 6;           ///< m
-    float lookahead_min = 5;       ///< m
+    float wheelbase = 6;               ///< m
+    float lookahead_min = 5;           ///< m
     float lookahead_per_speed = 0.6f;  ///< s: lookahead grows with speed
-    float lateral_accel = 1.6f;    ///< m/s² in bends a passenger is happy with
-    float braking = 1.8f;          ///< m/s² planned for stopping at the end
-    float top_speed = 13.9f;       ///< m/s (50 km/h in town)
-    float crawl_speed = 2.0f;      ///< m/s the bus may always creep at
+    float lateral_accel = 1.6f;        ///< m/s² in bends a passenger is happy with
+    float braking = 1.8f;              ///< m/s² planned for stopping at the end
+    float top_speed = 13.9f;           ///< m/s (50 km/h in town)
+    float crawl_speed = 2.0f;          ///< m/s the bus may always creep at
 };
 
 /// The front wheel angle (degrees, right positive) that puts the bus on an arc through `target`:

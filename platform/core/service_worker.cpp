@@ -1,5 +1,6 @@
 #include "platform/core/service_worker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -47,11 +48,21 @@ std::vector<std::string> ServiceWorker::advance_to(double real_now) {
     std::unique_lock lock(mutex_);
     if (stopping_) return {};
     if (real_now > clock_) clock_ = real_now;
+    if (!has_due_job()) return std::exchange(errors_, {});  // an idle frame wakes nobody
     window_open_ = true;
     wake_worker_.notify_one();
     wake_main_.wait(lock, [this] { return stopping_ || (!running_job_ && !has_due_job()); });
     window_open_ = false;
     return std::exchange(errors_, {});
+}
+
+double ServiceWorker::last_due() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() ? clock_ : std::max(clock_, jobs_.rbegin()->first.first);
+}
+
+std::vector<std::string> ServiceWorker::flush() {
+    return advance_to(last_due());
 }
 
 void ServiceWorker::run() {

@@ -54,6 +54,12 @@ class ServiceWorker {
     bool on_worker_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
     const std::string& name() const { return name_; }
 
+    /// The due time of the last job scheduled, or now() when none waits.
+    double last_due() const;
+    /// Runs every job scheduled so far, due or not, as if the clock had reached the last due
+    /// time (main thread): a service that ends flushes what is on its way. Returns the
+    /// messages of jobs that threw.
+    std::vector<std::string> flush();
     /// Drops the jobs not yet run and joins the thread (main thread; once is enough).
     void stop();
     bool stopped() const { return stopped_; }

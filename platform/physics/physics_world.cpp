@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr std::size_t kKeptContacts = 4000;
 constexpr float kPlacedDistance = 1e-4f;  // a pose this far from the last written was set
-constexpr float kLargeBox = 100.0f;  // half-extent (m) above which scenery boxes are meshes
+constexpr float kLargeBox = 100.0f;       // half-extent (m) above which scenery boxes are meshes
 
 /// Ignored pairs are checked per collider, inside compounds too: Bullet asks before it
 /// collides two child shapes, and each shape knows its collider record.
@@ -424,9 +425,10 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
         case P::Pending:
             break;
         case P::BodyChild:
+            // Rebuilt at once, in the world or not: the compound must not keep the shape freed
+            // below.
             std::erase(r.body->children, &r);
-            r.body->shape_dirty = true;
-            if (r.body->in_world) rebuild_body_shape(*r.body);
+            rebuild_body_shape(*r.body);
             break;
         case P::BodyTrigger:
             std::erase(r.body->triggers, &r);
@@ -472,7 +474,7 @@ void PhysicsWorld::Impl::rebuild_body_shape(BodyRec& b) {
     if (b.children.empty()) b.shape->addChildShape(btTransform::getIdentity(), b.placeholder.get());
     b.shape->recalculateLocalAabb();
     b.shape_dirty = false;
-    if (!b.kinematic) {
+    if (!b.kinematic && b.mass > 0) {
         btVector3 inertia(0, 0, 0);
         b.shape->calculateLocalInertia(b.mass, inertia);
         b.body->setMassProps(b.mass, inertia);
@@ -511,7 +513,8 @@ void PhysicsWorld::Impl::enter_world(BodyRec& b) {
         r->own->setWorldTransform(b.body->getWorldTransform() * r->offset);
         world->addRigidBody(r->own.get(), kTrigger, kDynamic | kKinematic);
     }
-    for (VehicleRec* v : b.vehicles) v->enter_world(*world);
+    if (!b.kinematic)
+        for (VehicleRec* v : b.vehicles) v->enter_world(*world);
 }
 
 void PhysicsWorld::Impl::leave_world(BodyRec& b) {
@@ -530,11 +533,16 @@ void PhysicsWorld::Impl::leave_world(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::flush() {
-    // Bodies first, so their colliders find them.
+    // Bodies first, so their colliders find them; in the order they were made, never in the
+    // hash map's (addresses differ from run to run, and the solver's result with the order).
+    std::vector<BodyRec*> entering;
     for (auto& [rb, b] : bodies)
         if (b->wanted && !b->in_world && rb->is_active_and_enabled() &&
             !b->object->destroy_pending())
-            enter_world(*b);
+            entering.push_back(b.get());
+    std::sort(entering.begin(), entering.end(),
+              [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    for (BodyRec* b : entering) enter_world(*b);
     if (pending.empty()) return;
     auto batch = std::move(pending);
     pending.clear();
@@ -602,6 +610,13 @@ void PhysicsWorld::Impl::apply_settings(BodyRec& b, double) {
         body.forceActivationState(b.kinematic || !b.vehicles.empty() ? DISABLE_DEACTIVATION
                                                                      : ACTIVE_TAG);
         b.gravity = !rb.useGravity;  // addRigidBody set the world's gravity again
+        // A held vehicle rests: its wheels would divide by the chassis's zero inverse mass.
+        for (VehicleRec* v : b.vehicles) {
+            if (b.kinematic)
+                v->leave_world(*world);
+            else if (b.in_world)
+                v->enter_world(*world);
+        }
     }
     if (!b.kinematic) {
         const float mass = checked_mass();
@@ -696,6 +711,14 @@ void PhysicsWorld::step(double dt) {
         if (!b.kinematic) {
             // The game's drag: v / (1 + drag·dt) for any drag >= 0 (Bullet's damping stops at 1).
             const float d = b.rigidbody->drag, a = b.rigidbody->angularDrag;
+            if (!(d >= 0 && a >= 0) || std::isinf(d) || std::isinf(a)) {
+                if (!b.drag_reported)
+                    engine_.log().error("Rigidbody on \"" + b.object->path() + "\": drag " +
+                                        std::to_string(d) + " and angular drag " +
+                                        std::to_string(a) +
+                                        " must be numbers >= 0; a bad one is taken as 0");
+                b.drag_reported = true;
+            }
             if (d > 0 && std::isfinite(d))
                 b.body->setLinearVelocity(b.body->getLinearVelocity() / btScalar(1 + d * dt));
             if (a > 0 && std::isfinite(a))
@@ -886,7 +909,12 @@ std::uint64_t PhysicsWorld::next_contact_serial() const {
 namespace {
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(btVector3 from, btVector3 to, const RayFilter& f)
-        : from_(from), to_(to), filter(f) {}
+        : from_(from), to_(to), filter(f) {
+        // Bullet's default ray test against a box (a subsimplex cast) loses its precision on
+        // boxes hundreds of metres wide, such as a town's floor: short wheel rays then miss it.
+        // The GJK cast keeps it.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     btVector3 from_, to_;
     RayFilter filter;
     const btCollisionObject* hit = nullptr;
@@ -966,7 +994,12 @@ int PhysicsWorld::placed_count(const Rigidbody& rb) const {
 Vec3 PhysicsWorld::body_velocity(const Rigidbody& rb) const {
     auto it = impl_->bodies.find(&rb);
     if (it == impl_->bodies.end() || !it->second->in_world) return {0, 0, 0};
-    return fb_vec(it->second->body->getLinearVelocity());
+    const BodyRec& b = *it->second;
+    // Placed since the last step: it is at rest there already, though the step has not run.
+    if (!b.kinematic && moved(b.object->transform().position(), b.object->transform().rotation(),
+                              b.last_position, b.last_rotation))
+        return {0, 0, 0};
+    return fb_vec(b.body->getLinearVelocity());
 }
 
 void PhysicsWorld::set_body_velocity(Rigidbody& rb, Vec3 v) {

@@ -73,6 +73,7 @@ struct BodyRec {
     Vec3 last_position{0, 0, 0};
     Quat last_rotation{1, 0, 0, 0};
     int placed = 0;
+    bool drag_reported = false;  // a bad drag was logged once
 };
 
 /// One side of a contact: who is told and who is seen.

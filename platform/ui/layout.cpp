@@ -126,4 +126,31 @@ Canvas* Layout::canvas_of(const GameObject& object) const {
     return p ? p->canvas : nullptr;
 }
 
+std::optional<Rect> rect_on_screen(const GameObject& object, Vec2 screen) {
+    if (!object.active_in_hierarchy()) return std::nullopt;
+    std::vector<const GameObject*> chain;  // the object, then each parent up to its root
+    for (const GameObject* o = &object; o; o = o->parent()) chain.push_back(o);
+    // The outermost canvas at or above it, as the layout finds canvases from the roots down.
+    std::size_t top = chain.size();
+    const Canvas* canvas = nullptr;
+    for (std::size_t i = chain.size(); i-- > 0;)
+        if ((canvas = first_enabled<Canvas>(*chain[i]))) {
+            top = i;
+            break;
+        }
+    if (!canvas || canvas->renderMode == RenderMode::WorldSpace) return std::nullopt;
+    const CanvasScaler* scaler = first_enabled<CanvasScaler>(*chain[top]);
+    const float pixels_per_unit = scaler ? scaler->scale_for(screen) : 1.0f;
+    Rect units{0, 0, screen.x / pixels_per_unit, screen.y / pixels_per_unit};
+    Vec2 scale{1, 1};
+    for (std::size_t i = top; i-- > 0;)
+        if (const RectTransform* rt = chain[i]->get_component<RectTransform>()) {
+            const Vec3 s = chain[i]->transform().local_scale();
+            const Vec2 own_scale{s.x, s.y};
+            units = place_in_parent(*rt, units, scale, own_scale);
+            scale *= own_scale;
+        }
+    return to_pixels(units, pixels_per_unit);
+}
+
 }  // namespace fb::ui

@@ -4,6 +4,7 @@
 // changes.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -100,6 +101,11 @@ class Layout {
     std::vector<Placed> placed_;  // sorted by object after each layout, for lookups
     std::vector<FoundCanvas> found_;
 };
+
+/// The screen rectangle (pixels, origin bottom-left) of one active object under a screen-space
+/// canvas, placed as Layout::compute places it, without laying out the rest of the scene (for
+/// widgets that ask about themselves every frame); nullopt when it has none.
+std::optional<Rect> rect_on_screen(const GameObject& object, Vec2 screen);
 
 /// The colour a graphic is drawn with: its own colour times the tint of an enabled Button on
 /// its object.

@@ -74,7 +74,7 @@ void Pedal::describe(ClassBuilder<Pedal>& c) {
 // --- SteeringWheel -------------------------------------------------------------------------------
 
 void SteeringWheel::update() {
-    const ui::Rect* rect = screen_rect();
+    const auto rect = screen_rect();
     if (finger_ < 0) {
         finger_ = finger_beginning_here();
         if (finger_ >= 0 && rect) {
@@ -221,7 +221,7 @@ void GearLever::SetValue(float v) {
 }
 
 void GearLever::update() {
-    const ui::Rect* rect = screen_rect();
+    const auto rect = screen_rect();
     if (finger_ < 0) finger_ = finger_beginning_here();
     if (finger_ < 0) return;
     Vec2 at;

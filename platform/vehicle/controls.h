@@ -74,8 +74,8 @@ class SteeringWheel : public DriveControl {
 /// gamepad's left stick and the mouse's sideways motion tilt the device too.
 class TiltSteering : public DriveControl {
   public:
-    float neutralZone = 4;     ///< degrees
-    float fullTiltAngle = 25;  ///< degrees
+    float neutralZone = 4;             ///< degrees
+    float fullTiltAngle = 25;          ///< degrees
     Ref<ui::RectTransform> indicator;  ///< slides sideways with the steering
     float indicatorTravel = 120;       ///< canvas units from centre at full lock
 

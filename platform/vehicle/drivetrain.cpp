@@ -13,7 +13,7 @@ namespace {
 struct CurvePoint {
     float at, share;
 };
-constexpr CurvePoint kCurve[] = {{0.0f, 0.62f}, {0.2f, 0.92f}, {0.35f, 1.0f},
+constexpr CurvePoint kCurve[] = {{0.0f, 0.62f}, {0.2f, 0.92f},  {0.35f, 1.0f},
                                  {0.65f, 1.0f}, {0.85f, 0.88f}, {1.0f, 0.7f}};
 
 // Automatic shifts, as shares of the rpm range: far enough apart that a shift never undoes

@@ -12,14 +12,14 @@ namespace fb::vehicle {
 struct DrivetrainSpec {
     float idle_rpm = 650;
     float max_rpm = 2500;
-    float peak_torque_nm = 1100;           ///< the top of the torque curve
+    float peak_torque_nm = 1100;  ///< the top of the torque curve
     std::vector<float> gear_ratios{3.4f, 2.0f, 1.4f, 1.0f, 0.8f};
     float reverse_ratio = 3.6f;
     float final_drive = 4.6f;
     float wheel_radius_m = 0.5f;
-    float top_speed_kmh = 80;              ///< the governor's limit going forward
-    float reverse_top_speed_kmh = 15;      ///< and in reverse
-    float efficiency = 0.85f;              ///< of the driveline, engine to wheels
+    float top_speed_kmh = 80;          ///< the governor's limit going forward
+    float reverse_top_speed_kmh = 15;  ///< and in reverse
+    float efficiency = 0.85f;          ///< of the driveline, engine to wheels
 };
 
 /// The share of the peak torque the engine gives at `rpm` (0 outside idle..max): a diesel's

@@ -20,32 +20,6 @@ float clean(float v, float lo, float hi) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
 }
 
-// One screen layout per frame for all the controls: laying out the canvases is the costly part.
-// It is tied to the object that made it, so a layout of an engine that has gone is never used.
-struct FrameLayout {
-    ui::Layout layout;
-    const Engine* engine = nullptr;
-    std::uint64_t frame = ~0ull;
-    Vec2 screen{0, 0};
-    Weak<GameObject> maker;
-};
-
-const ui::Layout& layout_for(const Component& c) {
-    static FrameLayout cache;
-    Engine& e = c.engine();
-    const Vec2 screen{static_cast<float>(e.device().screen_width),
-                      static_cast<float>(e.device().screen_height)};
-    if (cache.engine != &e || cache.frame != e.frame_count() || !cache.maker ||
-        cache.screen != screen) {
-        cache.layout.recompute(e, screen);
-        cache.engine = &e;
-        cache.frame = e.frame_count();
-        cache.screen = screen;
-        cache.maker = &c.game_object();
-    }
-    return cache.layout;
-}
-
 }  // namespace
 
 void DrivingInput::combine(const DrivingInput& o) {
@@ -103,12 +77,17 @@ DrivingInput controls_input(const Engine& engine) {
     return in;
 }
 
-const ui::Rect* DriveControl::screen_rect() const {
-    return layout_for(*this).rect_of(game_object());
+std::optional<ui::Rect> DriveControl::screen_rect() const {
+    // Only its own rectangle: laying out the whole screen every frame would cost more than the
+    // bus itself in a city of thousands of objects.
+    Engine& e = engine();
+    return ui::rect_on_screen(game_object(), {static_cast<float>(e.device().screen_width),
+                                              static_cast<float>(e.device().screen_height)});
 }
 
 int DriveControl::finger_beginning_here() const {
-    const ui::Rect* r = screen_rect();
+    if (engine().input().touches().empty()) return -1;
+    const auto r = screen_rect();
     if (!r) return -1;
     for (const Touch& t : engine().input().touches())
         if (t.phase == Touch::Phase::Began && r->contains(t.position)) return t.finger_id;
@@ -116,7 +95,8 @@ int DriveControl::finger_beginning_here() const {
 }
 
 bool DriveControl::finger_on() const {
-    const ui::Rect* r = screen_rect();
+    if (engine().input().touches().empty()) return false;
+    const auto r = screen_rect();
     if (!r) return false;
     for (const Touch& t : engine().input().touches())
         if (t.phase != Touch::Phase::Ended && r->contains(t.position)) return true;

@@ -4,19 +4,18 @@
 // vehicle controller gathers them all once per frame.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/ui/layout.h"
 #include "platform/vehicle/input_mode.h"
 
 namespace fb {
 class Engine;
 class Input;
 }  // namespace fb
-namespace fb::ui {
-struct Rect;
-}
 
 namespace fb::vehicle {
 
@@ -47,7 +46,7 @@ class DriveControl : public Behaviour {
 
   protected:
     /// This control's rectangle on the screen this frame, or nullptr when not laid out.
-    const ui::Rect* screen_rect() const;
+    std::optional<ui::Rect> screen_rect() const;
     /// The finger (touch id) that began on this control this frame, or -1.
     int finger_beginning_here() const;
     /// Whether any finger that is down now lies on this control.

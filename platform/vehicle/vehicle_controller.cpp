@@ -28,8 +28,8 @@ struct WheelName {
     const char* name;
     bool front, driven;
 };
-constexpr WheelName kWheelNames[] = {{"WheelFL", true, false},  {"WheelFR", true, false},
-                                     {"WheelRL", false, true},  {"WheelRR", false, true},
+constexpr WheelName kWheelNames[] = {{"WheelFL", true, false},   {"WheelFR", true, false},
+                                     {"WheelRL", false, true},   {"WheelRR", false, true},
                                      {"WheelRL2", false, false}, {"WheelRR2", false, false}};
 
 constexpr float kRadians = std::numbers::pi_v<float> / 180;
@@ -244,9 +244,8 @@ void VehicleController::drive_step(float dt) {
     const DrivetrainOutput out = drivetrain_.step(forward_speed_, drive, dt);
 
     // Steering narrows with speed, and the wheels turn at their own pace.
-    const float at_speed =
-        std::clamp(std::abs(forward_speed_) * 3.6f / std::max(highSpeedSteerAngleAtSpeed, 1.0f),
-                   0.0f, 1.0f);
+    const float at_speed = std::clamp(
+        std::abs(forward_speed_) * 3.6f / std::max(highSpeedSteerAngleAtSpeed, 1.0f), 0.0f, 1.0f);
     const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * at_speed;
     const float target = input_.steer * lock;
     const float turn = std::max(steerSpeed, 1.0f) * dt;
@@ -278,8 +277,7 @@ void VehicleController::pose_wheels() {
         if (!o) continue;
         const physics::WheelState s = b->wheels->wheel(w.index);
         Transform* parent = o->transform().parent();
-        const glm::mat4 to_parent =
-            parent ? glm::inverse(parent->world_matrix()) : glm::mat4(1.0f);
+        const glm::mat4 to_parent = parent ? glm::inverse(parent->world_matrix()) : glm::mat4(1.0f);
         o->transform().set_local_position(Vec3(to_parent * glm::vec4(s.position, 1)));
         const Quat parent_rotation = parent ? parent->rotation() : Quat(1, 0, 0, 0);
         o->transform().set_local_rotation(glm::inverse(parent_rotation) * s.rotation *
@@ -292,9 +290,8 @@ int VehicleController::wheel_count() const {
 }
 
 int VehicleController::wheels_on_ground() const {
-    return body_ && body_->wheels->attached()
-               ? static_cast<int>(body_->wheels->wheels_on_ground())
-               : 0;
+    return body_ && body_->wheels->attached() ? static_cast<int>(body_->wheels->wheels_on_ground())
+                                              : 0;
 }
 
 void VehicleController::describe(ClassBuilder<VehicleController>& c) {

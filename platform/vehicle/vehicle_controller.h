@@ -50,10 +50,10 @@ class VehicleController : public Behaviour {
     bool autoReverse = true;     ///< holding the brake at a standstill selects reverse
 
     // --- Brakes and steering -------------------------------------------------------------------
-    float brakeTorque = 9000;       ///< N·m per wheel at full brake
-    float handbrakeTorque = 20000;  ///< N·m per rear wheel
-    float maxSteerAngle = 38;       ///< degrees of the front wheels at a standstill
-    float highSpeedSteerAngle = 8;  ///< degrees at highSpeedSteerAngleAtSpeed and above
+    float brakeTorque = 9000;               ///< N·m per wheel at full brake
+    float handbrakeTorque = 20000;          ///< N·m per rear wheel
+    float maxSteerAngle = 38;               ///< degrees of the front wheels at a standstill
+    float highSpeedSteerAngle = 8;          ///< degrees at highSpeedSteerAngleAtSpeed and above
     float highSpeedSteerAngleAtSpeed = 80;  ///< km/h
     float steerSpeed = 90;                  ///< degrees per second the wheels turn
 

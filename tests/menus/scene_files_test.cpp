@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analytics/register.h"
 #include "app/classes.h"
+#include "menus/level_selection.h"
 #include "menus/links_config.h"
 #include "platform/anim/animation.h"
 #include "platform/anim/animator.h"
@@ -27,6 +29,7 @@ namespace {
 
 class SceneFiles : public testing::GameTest, public ::testing::WithParamInterface<const char*> {
   protected:
+    SceneFiles() { register_analytics_classes(); }  // the scenes carry the analytics bindings
     PreparedScene build(const std::string& name) {
         register_all_classes();  // the gameplay scene's classes as well as the menus'
         JsonSceneSource source(media::assets_dir());
@@ -109,6 +112,119 @@ TEST_F(MenuSceneFile, LevelButtonsPassTheirIndexAndStartLockedButTheFirst) {
     std::vector<std::string> expected;
     for (const auto& e : menus::links().cross_promotion) expected.push_back(e.operation);
     EXPECT_EQ(ops, expected);
+}
+
+struct SavedSoundCase {
+    const char* name;
+    int sound, music;
+    float volume;
+    bool background, clicks;
+};
+
+void PrintTo(const SavedSoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuStartSound : public testing::GameTest,
+                       public ::testing::WithParamInterface<SavedSoundCase> {
+  protected:
+    MenuStartSound() { register_analytics_classes(); }
+};
+
+// The saved sound and music govern the menu from its first frame, before the settings panel
+// is ever opened, and the menu still opens on the home panel alone.
+TEST_P(MenuStartSound, FollowsTheSavedSwitchesFromTheFirstFrame) {
+    const SavedSoundCase c = GetParam();
+    store.set_int(state::kSound, c.sound);
+    store.set_int(state::kMusic, c.music);
+    engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
+    ASSERT_TRUE(engine.load_scene("MainMenu"));
+    frames(1);
+    EXPECT_FLOAT_EQ(engine.listener_volume(), c.volume);
+    EXPECT_EQ(engine.find("Audio/BackgroundMusic")->active_self(), c.background);
+    EXPECT_EQ(engine.find("Audio/ClickSounds")->active_self(), c.clicks);
+    for (const char* hidden : {"Canvas/Settings", "Canvas/Exit", "Canvas/BusSelection"})
+        EXPECT_FALSE(engine.find(hidden)->active_self()) << hidden;
+    EXPECT_TRUE(engine.find("Canvas/Home")->active_self());
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+
+    // Opening the settings later shows the same state without applying it again.
+    engine.set_listener_volume(0.5f);
+    engine.find("Canvas/Home/Settings")->get_component<ui::Button>()->click();
+    frames(1);
+    EXPECT_TRUE(engine.find("Canvas/Settings")->active_self());
+    EXPECT_FLOAT_EQ(engine.listener_volume(), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, MenuStartSound,
+                         ::testing::Values(SavedSoundCase{"BothOn", 0, 0, 1, true, true},
+                                           SavedSoundCase{"SoundOff", 1, 0, 0, false, true},
+                                           SavedSoundCase{"MusicOff", 0, 1, 1, true, false},
+                                           SavedSoundCase{"BothOff", 1, 1, 0, false, false}),
+                         testing::CaseName{});
+
+// The level selection in the shipped menu: it sits on the object the garage shows, so it
+// unlocks when first shown and hiding it ends a pending level load; a menu start after level 7
+// still reaches it.
+class LevelSelectionInTheMenu : public testing::GameTest {
+  protected:
+    LevelSelectionInTheMenu() {
+        register_all_classes();
+        engine.set_scene_source(std::make_unique<JsonSceneSource>(media::assets_dir()));
+    }
+    void load_menu() {
+        ASSERT_TRUE(engine.load_scene("MainMenu"));
+        frames(1);
+    }
+    void press(const std::string& path) {
+        GameObject* o = engine.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->active_in_hierarchy()) << path << " is hidden";
+        o->get_component<ui::Button>()->click();
+        frames(1);
+    }
+    void open_levels() {
+        press("Canvas/Home/Play");
+        advance(2.6);  // the garage's buttons wake up
+        press("Canvas/BusSelection/Select");
+    }
+    GameObject& level_button(int n) {
+        return *engine.find("Canvas/Levels/Panel/LevelPanel/Strip/Level" + std::to_string(n));
+    }
+};
+
+TEST_F(LevelSelectionInTheMenu, UnlocksWhenFirstShownNotWhenTheMenuLoads) {
+    load_menu();
+    EXPECT_FALSE(engine.find("Canvas/Levels")->active_self());
+    store.set_int(state::level_key(0), 1);  // finished after the menu loaded
+    open_levels();
+    EXPECT_TRUE(level_button(2).get_component<ui::Button>()->interactable);
+    EXPECT_FALSE(level_button(2).child(1).active_self());
+    EXPECT_FALSE(level_button(3).get_component<ui::Button>()->interactable);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelSelectionInTheMenu, BackWithinTheSixSecondsStopsTheLevelFromLoading) {
+    load_menu();
+    open_levels();
+    press("Canvas/Levels/Panel/LevelPanel/Strip/Level1");
+    EXPECT_TRUE(engine.find("Canvas/Levels/Loading")->active_in_hierarchy());
+    advance(3);
+    press("Canvas/Levels/Panel/Back");
+    EXPECT_TRUE(engine.find("Canvas/BusSelection")->active_self());
+    advance(4);
+    EXPECT_EQ(engine.active_scene_name(), "MainMenu");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(LevelSelectionInTheMenu, AMenuStartAfterLevelSevenSwitchesTheMoreLevelsHintOn) {
+    LevelSelection::Levelno = 7;
+    load_menu();
+    LevelSelection::Levelno = 0;
+    EXPECT_TRUE(
+        engine.find("Canvas/Levels/Panel/MoreLevels")->get_component<anim::Animator>()->enabled());
+    EXPECT_EQ(store.get_int(state::kCoins), 1000);  // the rest of the menu's start ran too
+    EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 // The switch marks as a player sees them: a button shows a mark when an image of another colour

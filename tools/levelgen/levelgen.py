@@ -557,7 +557,24 @@ def driving_controls():
                children=[touch, wheel, tilt, lever] + panel)
 
 
-def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ads=()):
+def analytics_events(opened, closed):
+    """The panel's analytics events, sent through the scene's FireBaseListener as it opens and
+    closes."""
+    return {"class": "Enable_Disable_Handler", "onEnable": [call("FireBaseListener", opened)],
+            "onDisable": [call("FireBaseListener", closed)]}
+
+
+def analytics():
+    """The scene's analytics reporter, and the level's own started and closed events on the
+    scene's start and end."""
+    return [obj("FireBaseListener", components=[{"class": "FireBaseListener"}]),
+            obj("LevelAnalytics", components=[{
+                "class": "Enable_Disable_Handler",
+                "start": [call("FireBaseListener", "GamePlay_Scene_Opened")],
+                "onDestroy": [call("FireBaseListener", "GamePlay_Scene_Closed")]}])]
+
+
+def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ads=(), events=None):
     children = [obj("Title", components=[rect([0.5, 0.5], [0, 150], [700, 80]),
                                          {"class": "Text", "text": title, "fontSize": 48,
                                           "alignment": "MiddleCenter", "color": "#ffffff"}])]
@@ -566,8 +583,8 @@ def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ad
         x = (k - (len(buttons) - 1) / 2) * 250
         children.append(button(n, [0.5, 0.5], [x, -140], [220, 80], text, actions))
     return obj(name, active=active, components=[
-        dict(FILL), {"class": "Image", "color": "#00000099"}] + [{"class": a} for a in ads],
-               children=[
+        dict(FILL), {"class": "Image", "color": "#00000099"}] + [{"class": a} for a in ads] +
+               (events or []), children=[
         obj("Frame", components=[rect([0.5, 0.5], [0, 0], [860, 480]),
                                  {"class": "Image", "color": colour}], children=children)])
 
@@ -657,15 +674,18 @@ def canvas():
                                  call("Canvas/FuelPanel", "SetActive", False)])]),
         panel("PausePanel", "PAUSED", [
             ("Resume", "RESUME", [call(gm, "resume")]), ("Restart", "RESTART", [call(gm, "restart")]),
-            ("Menu", "MENU", [call(gm, "MainMenu")])], ads=["ShowMediumRectangle"]),
+            ("Menu", "MENU", [call(gm, "MainMenu")])], ads=["ShowMediumRectangle"],
+              events=[analytics_events("Pause_Panel_Opened", "Pause_Panel_Closed")]),
         panel("CompletePanel", "LEVEL COMPLETE", [
             ("Menu", "MENU", [call(gm, "MainMenu")]), ("Restart", "RESTART", [call(gm, "restart")]),
             ("Next", "NEXT", [call(gm, "Next")])], extra=[total("Coins")],
-              ads=["Show_Admob_InterstitialAd"]),
+              ads=["Show_Admob_InterstitialAd"],
+              events=[analytics_events("LevelComplete_Panel_Opened", "LevelComplete_Panel_Closed")]),
         panel("FailedPanel", "LEVEL FAILED", [
             ("Menu", "MENU", [call(gm, "MainMenu")]), ("Restart", "RESTART", [call(gm, "restart")]),
             ("Skip", "SKIP LEVEL (AD)", [reward("Canvas/FailedPanel", "SkipLevel")])],
-              extra=[total("Coins")], ads=["Show_Admob_InterstitialAd", "ShowRewardedAd"]),
+              extra=[total("Coins")], ads=["Show_Admob_InterstitialAd", "ShowRewardedAd"],
+              events=[analytics_events("LevelFailed_Panel_Opened", "LevelFailed_Panel_Closed")]),
         panel("VictoryPanel", "WELL DRIVEN!", [
             ("Reward", "BONUS +1000 (AD)", [reward("Canvas/VictoryPanel", "DoubleRwrd")])],
               colour="#2f6b3ae8", extra=[total("Coins")], ads=["ShowRewardedAd"]),
@@ -758,7 +778,7 @@ def scene():
         game_manager(),
         # After the level manager, whose start gives it its points.
         obj("Route", components=[{"class": "MinimapRoute", "showRoutesOnStart": True}]),
-        canvas()]}
+        canvas()] + analytics()}
 
 
 def main():

@@ -65,21 +65,20 @@ TEST_P(Drive, ReachesRandomDestinationsThroughThePlayersControls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BusesAndControls, Drive,
-    ::testing::Values(DriveCase{"Bus0Touch", 0, DriverMode::Touch},
-                      DriveCase{"Bus0Wheel", 0, DriverMode::Wheel},
-                      DriveCase{"Bus0Tilt", 0, DriverMode::Tilt},
-                      DriveCase{"Bus0Keyboard", 0, DriverMode::Keyboard},
-                      DriveCase{"Bus1Touch", 1, DriverMode::Touch},
-                      DriveCase{"Bus1Wheel", 1, DriverMode::Wheel},
-                      DriveCase{"Bus1Tilt", 1, DriverMode::Tilt},
-                      DriveCase{"Bus1Keyboard", 1, DriverMode::Keyboard},
-                      DriveCase{"Bus2Touch", 2, DriverMode::Touch},
-                      DriveCase{"Bus2Wheel", 2, DriverMode::Wheel},
-                      DriveCase{"Bus2Tilt", 2, DriverMode::Tilt},
-                      DriveCase{"Bus2Keyboard", 2, DriverMode::Keyboard}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BusesAndControls, Drive,
+                         ::testing::Values(DriveCase{"Bus0Touch", 0, DriverMode::Touch},
+                                           DriveCase{"Bus0Wheel", 0, DriverMode::Wheel},
+                                           DriveCase{"Bus0Tilt", 0, DriverMode::Tilt},
+                                           DriveCase{"Bus0Keyboard", 0, DriverMode::Keyboard},
+                                           DriveCase{"Bus1Touch", 1, DriverMode::Touch},
+                                           DriveCase{"Bus1Wheel", 1, DriverMode::Wheel},
+                                           DriveCase{"Bus1Tilt", 1, DriverMode::Tilt},
+                                           DriveCase{"Bus1Keyboard", 1, DriverMode::Keyboard},
+                                           DriveCase{"Bus2Touch", 2, DriverMode::Touch},
+                                           DriveCase{"Bus2Wheel", 2, DriverMode::Wheel},
+                                           DriveCase{"Bus2Tilt", 2, DriverMode::Tilt},
+                                           DriveCase{"Bus2Keyboard", 2, DriverMode::Keyboard}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 using Blocked = VehicleScene;
 
@@ -91,7 +90,8 @@ TEST_F(Blocked, AWallAcrossTheWayMeansItNeverArrivesAndGivesUp) {
     o.mode = DriverMode::Keyboard;
     o.timeout = 60;
     std::ostringstream events;
-    const int code = drive_to(engine, o, [&] { frames(1); }, events);
+    const int code = drive_to(
+        engine, o, [&] { frames(1); }, events);
     EXPECT_EQ(code, 1) << events.str();
     EXPECT_NE(events.str().find("\"event\":\"timeout\""), std::string::npos);
     EXPECT_NE(events.str().find("\"event\":\"backing_up\""), std::string::npos)
@@ -103,7 +103,9 @@ TEST_F(Blocked, ADestinationThatIsNeitherAPathNorAPointIsRefused) {
     DriverOptions o;
     o.destination = "north,ish";
     std::ostringstream events;
-    EXPECT_EQ(drive_to(engine, o, [&] { frames(1); }, events), 2);
+    EXPECT_EQ(drive_to(
+                  engine, o, [&] { frames(1); }, events),
+              2);
     EXPECT_NE(events.str().find("neither an object path nor X,Z"), std::string::npos);
 }
 

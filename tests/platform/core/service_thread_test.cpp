@@ -245,6 +245,18 @@ TEST_F(ServiceWorkerTest, AJobThatThrowsIsLoggedOnTheMainThreadAndTheWorkerGoesO
     EXPECT_THAT(errors(), ElementsAre("ads worker: no fill"));
 }
 
+TEST_F(ServiceWorkerTest, FlushRunsEveryScheduledJobAtOnceOnTheWorker) {
+    ServiceWorker worker(engine, "analytics");
+    std::vector<std::string> order;
+    worker.schedule(5, [&] { order.push_back("in five seconds"); });
+    worker.schedule(1, [&] { order.push_back("in one second"); });
+    EXPECT_DOUBLE_EQ(worker.last_due(), 5);
+    EXPECT_THAT(worker.flush(), IsEmpty());
+    EXPECT_THAT(order, ElementsAre("in one second", "in five seconds"));
+    EXPECT_EQ(worker.pending(), 0u);
+    EXPECT_DOUBLE_EQ(worker.now(), 5);
+}
+
 struct EchoService : EngineService {
     explicit EchoService(Engine& e) : worker(e, "echo") {}
     void shutdown() override {

@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Drag,
                                            DragCase{"Huge", 1000}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(PhysicsTest, ANegativeOrEndlessDragIsReportedOnceAndTakenAsNone) {
+    GameObject& o = object("Bus", {0, 10, 0});
+    Rigidbody& rb = body(o);
+    rb.useGravity = false;
+    rb.drag = -2;
+    sphere(o, 0.5f);
+    frames(1);
+    rb.set_velocity({10, 0, 0});
+    run(1.0);
+    EXPECT_NEAR(rb.velocity().x, 10.0f, 1e-4f);
+    EXPECT_THAT(errors(), ElementsAre(HasSubstr("Rigidbody on \"Bus\": drag -2")));
+}
+
 TEST_F(PhysicsTest, DragFiveAndTenAreDifferentBrakes) {
     float left[2];
     for (int i = 0; i < 2; ++i) {
@@ -407,6 +420,7 @@ TEST_F(PhysicsTest, PlacingABodyMovesItThereAtRest) {
     const Quat turned = quat_from_euler({0, 90, 0});
     o.transform().set_position({30, 0.5f, 40});
     o.transform().set_rotation(turned);
+    EXPECT_EQ(rb.velocity(), Vec3(0, 0, 0));  // at rest at once, before the next step
     frames(1);
     EXPECT_NEAR(glm::length(o.transform().position() - Vec3(30, 0.5f, 40)), 0.0f, 0.01f);
     EXPECT_NEAR(std::abs(glm::dot(o.transform().rotation(), turned)), 1.0f, 1e-4f);

@@ -3,6 +3,8 @@
 // own body; it follows its body out of the world and back.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "platform/physics/wheeled_body.h"
 #include "tests/platform/physics/physics_test_support.h"
 
@@ -93,6 +95,32 @@ TEST_F(WheeledBodyTest, WheelRaysLookPastTriggersAndTheVehicleItself) {
     EXPECT_NEAR(w.wheel(0).contact_point.y, 0.0f, 0.02f);  // on the floor, not on the zone
 }
 
+TEST_F(WheeledBodyTest, AHeldVehicleStaysPutWithFiniteWheelsAndDrivesOnOnceReleased) {
+    floor();
+    WheeledBody& w = car();
+    run(1.0);
+    drive(1500);
+    run(1.0);
+    chassis->isKinematic = true;  // the fuel stop
+    frames(1);
+    const Vec3 held = chassis->game_object().transform().position();
+    run(2.0);
+    EXPECT_EQ(chassis->game_object().transform().position(), held);
+    for (std::size_t i = 0; i < w.wheel_count(); ++i) {
+        const WheelState s = w.wheel(i);
+        EXPECT_TRUE(std::isfinite(s.position.x) && std::isfinite(s.spin) &&
+                    std::isfinite(s.suspension_length));
+    }
+    chassis->isKinematic = false;
+    drive(0);
+    frames(1);
+    EXPECT_NEAR(w.forward_speed(), 0.0f, 0.05f);  // released at rest
+    drive(1500);
+    run(2.0);
+    EXPECT_GT(w.forward_speed(), 2.0f);
+    EXPECT_EQ(w.wheels_on_ground(), 4u);
+}
+
 TEST_F(WheeledBodyTest, FollowsItsBodyOutOfTheWorldAndBackAndOutlivesIt) {
     floor();
     WheeledBody& w = car();
@@ -109,6 +137,25 @@ TEST_F(WheeledBodyTest, FollowsItsBodyOutOfTheWorldAndBackAndOutlivesIt) {
     EXPECT_EQ(w.wheels_on_ground(), 0u);
     w.set_engine_force(0, 100);  // harmless once the chassis is gone
     EXPECT_THROW(w.set_engine_force(4, 100), std::out_of_range);
+}
+
+// A floor a kilometre wide is one box: the wheel rays, a metre long, still find it where they
+// should (a plain ray test of a box that size loses a tenth of a metre).
+TEST_F(WheeledBodyTest, StandsOnAFloorAKilometreWide) {
+    for (const float across : {200.0f, 1000.0f}) {
+        SCOPED_TRACE(across);
+        GameObject& floor =
+            object("Floor" + std::to_string(static_cast<int>(across)), {across / 4, -0.5f, 0});
+        box(floor, {across, 1, across});
+        WheeledBody& w = car({0, 1.2f, 0});
+        run(2.0);
+        EXPECT_EQ(w.wheels_on_ground(), 4u);
+        EXPECT_NEAR(w.wheel(0).position.y, 0.4f, 0.05f) << "wheel centres one radius up";
+        wheels.reset();
+        engine.destroy(chassis->game_object());
+        engine.destroy(floor);
+        run(0.1);
+    }
 }
 
 }  // namespace

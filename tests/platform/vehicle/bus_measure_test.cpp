@@ -149,7 +149,8 @@ TEST_F(BusMeasure, TurningCircleAtWalkingPace) {
     std::array<double, kBuses> diameter;
     for (int i = 0; i < kBuses; ++i) {
         diameter[i] = ((max_x[i] - min_x[i]) + (max_z[i] - min_z[i])) / 2;
-        RecordProperty("bus" + std::to_string(i) + "_turning_circle_m", std::to_string(diameter[i]));
+        RecordProperty("bus" + std::to_string(i) + "_turning_circle_m",
+                       std::to_string(diameter[i]));
         EXPECT_GE(diameter[i], 10) << "bus " << i;
         EXPECT_LE(diameter[i], 30) << "bus " << i << " could not turn at a junction";
         EXPECT_GT(max_x[i] - bus(i).transform().position().x + 1, 0);

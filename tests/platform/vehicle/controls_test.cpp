@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/ui/layout.h"
 #include "platform/vehicle/controls.h"
 #include "tests/platform/vehicle/vehicle_scene.h"
 
@@ -60,6 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"Brake", "Brake", false, 0, 1, 0, false},
                       ButtonCase{"Handbrake", "Handbrake", true, 0, 0, 0, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A control asks only for its own rectangle each frame; it is the one the full layout gives.
+TEST_F(Controls, OwnRectanglesAreTheLayoutsRectangles) {
+    engine.find("DrivingControls/WheelSet")->set_active(true);
+    engine.find("DrivingControls/TiltSet")->set_active(true);
+    frames(1);
+    for (const Vec2 screen : {Vec2(1280, 720), Vec2(800, 600)}) {
+        const ui::Layout layout = ui::Layout::compute(engine, screen);
+        int compared = 0;
+        engine.visit_active([&](GameObject& o) {
+            const ui::Rect* full = layout.rect_of(o);
+            const auto own = ui::rect_on_screen(o, screen);
+            ASSERT_EQ(full != nullptr, own.has_value()) << o.path();
+            if (!full) return;
+            EXPECT_NEAR(own->x, full->x, 1e-3) << o.path();
+            EXPECT_NEAR(own->y, full->y, 1e-3) << o.path();
+            EXPECT_NEAR(own->width, full->width, 1e-3) << o.path();
+            EXPECT_NEAR(own->height, full->height, 1e-3) << o.path();
+            ++compared;
+        });
+        EXPECT_GT(compared, 20);
+    }
+}
 
 TEST_F(Controls, OneFingerHoldsThePedalWhileAnotherSteers) {
     run("touch 1 1180 140 down");  // accelerate

@@ -85,8 +85,10 @@ TEST(Drivetrain, BadNumbersGiveNoForceAndNoNaN) {
     Drivetrain d;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const auto& [speed, throttle, dt] : {std::tuple{nan, 1.0f, 0.02f}, {0.0f, nan, 0.02f},
-                                              {0.0f, 1.0f, nan}, {inf, 1.0f, 0.02f},
+    for (const auto& [speed, throttle, dt] : {std::tuple{nan, 1.0f, 0.02f},
+                                              {0.0f, nan, 0.02f},
+                                              {0.0f, 1.0f, nan},
+                                              {inf, 1.0f, 0.02f},
                                               {0.0f, -3.0f, 0.02f}}) {
         const DrivetrainOutput out = d.step(speed, throttle, dt);
         EXPECT_TRUE(std::isfinite(out.rpm));

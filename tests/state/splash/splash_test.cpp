@@ -132,6 +132,37 @@ TEST_F(SplashTest, AnUnknownSceneNameLeavesThePlayerOnTheSplashBackground) {
     EXPECT_EQ(engine.scheduler().running_count(), 0u);
 }
 
+// Scenes of the build, plus one loadable by name from outside it (as the scene files allow).
+class BuildAndUnlistedScenes : public testing::MarkerScenes {
+  public:
+    BuildAndUnlistedScenes() : MarkerScenes({"splash", "MainMenu", "Gamescene"}) {}
+    bool has_scene(std::string_view name) const override {
+        return name == "engine_demo" || MarkerScenes::has_scene(name);
+    }
+    std::optional<PreparedScene> build(Engine& engine, std::string_view name,
+                                       std::string& error) override {
+        if (name != "engine_demo") return MarkerScenes::build(engine, name, error);
+        PreparedScene scene;
+        scene.name = "engine_demo";
+        scene.roots.push_back(engine.make_detached("engine_demo loaded"));
+        return scene;
+    }
+};
+
+TEST_F(SplashTest, ASceneOutsideTheBuildIsNotLoaded) {
+    engine.set_scene_source(std::make_unique<BuildAndUnlistedScenes>());
+    ASSERT_TRUE(engine.scene_source()->has_scene("engine_demo"));  // loadable by name elsewhere
+    store.set_text(state::kGameStarter, "true");
+    make_splash("engine_demo");
+    advance(5);
+    EXPECT_EQ(loaded_marker("engine_demo"), nullptr);
+    EXPECT_EQ(engine.active_scene_name(), "");
+    EXPECT_TRUE(background->active_self());
+    EXPECT_EQ(engine.scheduler().running_count(), 0u);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "Splash: scene \"engine_demo\" is not in the build; the splash stays"});
+}
+
 class SplashOldTest : public testing::GameTest {
   protected:
     Splash_OLD& make() {

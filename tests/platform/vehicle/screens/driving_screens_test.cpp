@@ -83,5 +83,21 @@ TEST_F(DrivingScreens, TiltTiltedRight) {
     expect_drawn(tilted, "DrivingControls/TiltSet/Calibrate");
 }
 
+// On the city's streets behind the chase camera, driving through the touch buttons.
+TEST_F(DrivingScreens, OnTheCityStreets) {
+    ASSERT_TRUE(engine.load_scene("drive_city"));
+    frames(30);
+    const Vec3 start = bus().transform().position();
+    run("touch 1 1180 140 down");  // accelerate
+    frames(4 * 60);
+    run("touch 1 1180 140 up");
+    frames(30);
+    EXPECT_GT(glm::distance(bus().transform().position(), start), 10) << "it drove off";
+    const render::Image street = frame();
+    render::testing::save_output(street, "driving_city_chase");
+    EXPECT_GT(render::testing::distinct_colours(street), 60) << "a street, not a flat fill";
+    expect_drawn(street, "DrivingControls/TouchSet/Accelerate");
+}
+
 }  // namespace
 }  // namespace fb::vehicle::testing
