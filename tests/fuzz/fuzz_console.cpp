@@ -2,6 +2,7 @@
 // the saved game on a memory store). Commands that would run many frames are held to a few so
 // that each input stays quick; everything else runs as typed.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.set_store(&store);
     engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(FAREBOX_SOURCE_ASSETS));
     fb::menus::install_url_opener(engine, /*dry_run=*/true);
-    if (!engine.load_scene("MainMenu")) std::abort();
+    if (!engine.load_scene("MainMenu")) {  // the harness is broken, not the game: say why
+        const fb::Log::Entry* why = engine.log().first_error_since(0);
+        std::fprintf(stderr, "fuzz_console: the main menu does not load: %s\n",
+                     why ? why->text.c_str() : "?");
+        std::abort();
+    }
     fb::Console console(engine, store);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
