@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 source tools/build.sh
-CC=clang CXX=clang++ configure_and_build build-fuzz all -DFAREBOX_FUZZ=ON -DBUILD_TESTING=OFF \
+CC=clang CXX=clang++ configure_and_build build-fuzz fuzz_all -DFAREBOX_FUZZ=ON -DBUILD_TESTING=OFF \
     -DFAREBOX_BENCH=OFF -DFAREBOX_WINDOW=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=("$@")
