@@ -24,6 +24,7 @@
 #include "app/console_level.h"
 #include "app/console_ads.h"
 #include "app/saved_game.h"
+#include "level/control_mode.h"
 #include "menus/url_setup.h"
 #include "platform/ads/ads_service.h"
 #include "platform/core/engine.h"
@@ -31,6 +32,7 @@
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/data_dir.h"
 #ifdef FAREBOX_HAS_WINDOW
+#include "app/console_screenshot.h"
 #include "platform/render/window.h"
 #endif
 
@@ -63,6 +65,7 @@ struct Options {
     int bus = -1;
     std::string mode;
     double timeout = 600;
+    bool no_throttle = false;
 };
 
 fs::path default_assets_dir() {
@@ -92,6 +95,9 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
     fb::add_analytics_commands(console);
     fb::add_level_commands(console);
     fb::add_ads_commands(console);
+#ifdef FAREBOX_HAS_WINDOW
+    fb::add_screenshot_commands(console, options.data_dir);
+#endif
     const bool script_mode = !options.script.empty();
     int code = 0;
     if (script_mode) {
@@ -167,6 +173,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"touch", "wheel", "tilt", "keyboard"}));
     cli.add_option("--timeout", options.timeout, "Seconds of game time before the driver gives up")
         ->check(CLI::Range(1.0, 86400.0));
+    cli.add_flag("--no-throttle", options.no_throttle,
+                 "With --autoplay: the driver keeps off the pedals (it steers; nothing is reached)");
     CLI11_PARSE(cli, argc, argv);
     if (!options.script.empty()) options.headless = true;
     if (options.autoplay && !options.watch) options.headless = true;
@@ -209,6 +217,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.bus >= 0) saved.store->set_int("CurrentPlayer", options.bus);
+    // The bus controls start in the mode the player chose last time.
+    if (!fb::level::restore_saved_input_mode(*saved.store))
+        tell(engine, fb::Log::Level::Warning,
+             "saved MyControl " + std::to_string(saved.store->get_int("MyControl")) +
+                 " names no control mode; the touch buttons stay");
     // The engine keeps the ads service and joins its worker when it ends.
     fb::ads::AdsService::install(engine);
     const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
@@ -221,6 +234,7 @@ int main(int argc, char** argv) {
         mission.level = options.level;
         mission.mode = *fb::autoplay::driver_mode_named(options.mode);
         mission.timeout = options.timeout;
+        mission.no_throttle = options.no_throttle;
         if (options.watch) {
             fb::autoplay::MissionPlayer player(engine, *saved.store, mission, std::cout);
             if (!player.begin()) return player.exit_code();
@@ -238,6 +252,7 @@ int main(int argc, char** argv) {
         drive.bus = options.bus;
         drive.mode = *fb::autoplay::driver_mode_named(options.mode);
         drive.timeout = options.timeout;
+        drive.no_throttle = options.no_throttle;
         return fb::autoplay::drive_to(
             engine, drive, [&] { engine.step(fb::Console::kFrameSeconds); }, std::cout);
     }

@@ -226,6 +226,7 @@ bool Driver::before_frame() {
                                 std::sqrt(settings_.braking * std::max(left - 1.5f, 0.0f)) + 0.2f);
     Pedals p = speed_pedals(speed, want);
     if (left <= options_.arrive_radius) p = {0, 1};  // there: stop
+    if (options_.no_throttle) p.throttle = 0;
 
     // The way on lies behind (a route that starts the other way): turn round in a few goes,
     // forward on full lock until the way ahead is blocked, then back on the other lock.
@@ -298,6 +299,7 @@ bool Driver::blocked(Vec3 pos, Vec3 direction, float within) const {
 }
 
 void Driver::act(float throttle, float brake, float steer) {
+    if (options_.no_throttle) throttle = brake = 0;
     Input& in = engine_.input();
     Hands& h = *hands_;
     const bool go = h.throttle.next(throttle);

@@ -36,6 +36,9 @@ struct DriverOptions {
     DriverMode mode = DriverMode::Current;
     double timeout = 600;     ///< seconds of game time
     float arrive_radius = 3;  ///< metres from the destination
+    /// Keeps its feet off the pedals all the way (it still steers; the brake would back the bus
+    /// up from a standstill): a bus that should get nowhere.
+    bool no_throttle = false;
 };
 
 class Driver {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "level/gamemanager.h"
+#include "level/player.h"
 #include "menus/level_selection.h"
 #include "platform/core/engine.h"
 #include "platform/minimap/route.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "platform/ui/pointer.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -54,6 +57,7 @@ class MissionPlayer::Eyes {
     bool before_frame() {
         watch_panels();
         watch_zones();
+        watch_placements();
         if (shown(engine_, "Canvas/CompletePanel")) return false;
         for (const char* path : kButtons) {
             if (!shown(engine_, path)) continue;
@@ -108,9 +112,46 @@ class MissionPlayer::Eyes {
         }
     }
 
+    // Every time game code put the bus somewhere (rather than the bus driving there), with the
+    // level's own poses once, so a reader can tell a staged stop from a jump.
+    void watch_placements() {
+        vehicle::VehicleController* v = bus();
+        physics::Rigidbody* body = v ? v->game_object().get_component<physics::Rigidbody>() : nullptr;
+        if (!body) return;
+        if (!poses_told_) {
+            poses_told_ = true;
+            emit({{"event", "poses"}, {"start", pose_of_level(gm_pose_list())},
+                  {"pick", pose_of_level(player_pose_list(true))},
+                  {"drop", pose_of_level(player_pose_list(false))}});
+        }
+        const int count = body->placed_count();
+        if (count == placed_) return;
+        placed_ = count;
+        const Vec3 p = v->game_object().transform().position();
+        emit({{"event", "placed"}, {"count", count}, {"position", {p.x, p.y, p.z}}});
+    }
+
+    const SceneList<Ref<GameObject>>* gm_pose_list() {
+        Gamemanager* gm = Gamemanager::instance.get();
+        return gm ? &gm->Pos : nullptr;
+    }
+    const SceneList<Ref<GameObject>>* player_pose_list(bool pick) {
+        Player* p = Player::instance.get();
+        if (!p) return nullptr;
+        return pick ? &p->secondarystartpos : &p->secodaryendpos;
+    }
+    json pose_of_level(const SceneList<Ref<GameObject>>* list) {
+        const auto level = static_cast<std::size_t>(options_.level);
+        if (!list || level >= list->size() || !(*list)[level]) return nullptr;
+        const Vec3 p = (*list)[level]->transform().position();
+        return json::array({p.x, p.y, p.z});
+    }
+
+    // The bus that is out: looked for once (a walk over the whole scene), then held weakly.
     vehicle::VehicleController* bus() {
         if (driver_ && driver_->bus()) return driver_->bus();
-        return engine_.find_object_of_type<vehicle::VehicleController>();
+        if (!bus_.get()) bus_ = engine_.find_object_of_type<vehicle::VehicleController>();
+        return bus_.get();
     }
 
     // Drives while the controls are shown and the route leads somewhere; stands at a toll.
@@ -131,6 +172,7 @@ class MissionPlayer::Eyes {
             d.destination = target;
             d.mode = options_.mode;
             d.timeout = options_.timeout;
+            d.no_throttle = options_.no_throttle;
             driver_ = std::make_unique<Driver>(engine_, d);
             target_ = target;
             if (const std::string error = driver_->begin(); !error.empty()) {
@@ -153,9 +195,12 @@ class MissionPlayer::Eyes {
     MissionOptions options_;
     std::ostream& out_;
     std::unique_ptr<Driver> driver_;
+    Weak<vehicle::VehicleController> bus_;
     std::string target_, arrived_at_, bus_path_;
     bool panel_state_[std::size(kPanels)] = {};
     std::uint64_t next_contact_ = 0;
+    int placed_ = 0;
+    bool poses_told_ = false;
 };
 
 MissionPlayer::MissionPlayer(Engine& engine, KeyValueStore& store, MissionOptions options,

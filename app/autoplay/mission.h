@@ -22,6 +22,7 @@ struct MissionOptions {
     int level = 0;
     DriverMode mode = DriverMode::Current;
     double timeout = 900;  ///< seconds of game time for the whole level
+    bool no_throttle = false;  ///< the driver never presses the accelerator
 };
 
 /// One level played frame by frame, for a loop that owns the frames (the window's or the

@@ -51,16 +51,20 @@ media::MeshRenderer& piece(Engine& engine, GameObject& parent, const std::string
 /// The road graph of the street grid, as the JSON a road file holds.
 std::string grid_graph(int nx, int nz, float pitch, Vec3 origin) {
     std::string nodes, roads;
-    auto id = [&](int i, int k) { return "\"n" + std::to_string(i) + "_" + std::to_string(k) + "\""; };
+    auto id = [&](int i, int k) {
+        return "\"n" + std::to_string(i) + "_" + std::to_string(k) + "\"";
+    };
     for (int i = 0; i <= nx; ++i)
         for (int k = 0; k <= nz; ++k) {
             const Vec3 p = origin + Vec3(i * pitch, 0, k * pitch);
             nodes += (nodes.empty() ? "" : ",") + std::string("{\"id\":") + id(i, k) +
                      ",\"position\":[" + std::to_string(p.x) + "," + std::to_string(p.z) + "]}";
-            if (i < nx) roads += (roads.empty() ? "" : ",") + std::string("{\"from\":") + id(i, k) +
-                                 ",\"to\":" + id(i + 1, k) + "}";
-            if (k < nz) roads += (roads.empty() ? "" : ",") + std::string("{\"from\":") + id(i, k) +
-                                 ",\"to\":" + id(i, k + 1) + "}";
+            if (i < nx)
+                roads += (roads.empty() ? "" : ",") + std::string("{\"from\":") + id(i, k) +
+                         ",\"to\":" + id(i + 1, k) + "}";
+            if (k < nz)
+                roads += (roads.empty() ? "" : ",") + std::string("{\"from\":") + id(i, k) +
+                         ",\"to\":" + id(i, k + 1) + "}";
         }
     return "{\"name\":\"demo\",\"nodes\":[" + nodes + "],\"roads\":[" + roads + "]}";
 }
@@ -91,10 +95,11 @@ DriveDemo build_drive_demo(Engine& engine, const DriveDemoOptions& o) {
     for (int i = -margin; i < nx + margin; ++i)
         for (int k = -margin; k < nz + margin; ++k) {
             const bool in_city = i >= 0 && i < nx && k >= 0 && k < nz;
-            auto& g = piece(engine, city, "Ground", "plane",
-                            origin + Vec3(i * pitch + pitch / 2, -0.02f, k * pitch + pitch / 2),
-                            {pitch / 10, 1, pitch / 10},
-                            in_city ? Color{0.82f, 0.80f, 0.76f, 1} : Color{0.55f, 0.72f, 0.42f, 1});
+            auto& g =
+                piece(engine, city, "Ground", "plane",
+                      origin + Vec3(i * pitch + pitch / 2, -0.02f, k * pitch + pitch / 2),
+                      {pitch / 10, 1, pitch / 10},
+                      in_city ? Color{0.82f, 0.80f, 0.76f, 1} : Color{0.55f, 0.72f, 0.42f, 1});
             g.texture = in_city ? "pavement" : "grass";
             g.textureScale = {pitch / 8, pitch / 8};
         }
@@ -123,11 +128,11 @@ DriveDemo build_drive_demo(Engine& engine, const DriveDemoOptions& o) {
             for (int q = 0; q < 4; ++q) {
                 const float h = 8 + 34 * hash01(i, k, q) * hash01(k, q, i);
                 const float w = lot - 1.5f - 3 * hash01(q, i, k);
-                const Vec3 centre = origin + Vec3(i * pitch + pitch / 2, 0, k * pitch + pitch / 2) +
-                                    Vec3((q % 2 ? 0.5f : -0.5f) * lot, h / 2, (q / 2 ? 0.5f : -0.5f) * lot);
+                const Vec3 centre =
+                    origin + Vec3(i * pitch + pitch / 2, 0, k * pitch + pitch / 2) +
+                    Vec3((q % 2 ? 0.5f : -0.5f) * lot, h / 2, (q / 2 ? 0.5f : -0.5f) * lot);
                 auto& b = piece(engine, city, "B" + std::to_string(demo.buildings), "cube", centre,
-                                {w, h, w},
-                                kWalls[static_cast<int>(hash01(i, q, k) * 6) % 6]);
+                                {w, h, w}, kWalls[static_cast<int>(hash01(i, q, k) * 6) % 6]);
                 b.texture = "facade";
                 b.textureScale = {w / 6, h / 6};
                 ++demo.buildings;

@@ -73,8 +73,9 @@ void timed_frames(benchmark::State& state, Frame&& frame) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());

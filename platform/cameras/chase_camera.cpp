@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 
 namespace fb::cameras {
 
@@ -110,8 +111,14 @@ void ChaseCamera::place(float dt) {
     Vec3 eye = position_;
     const float full = glm::length(eye - look);
     std::optional<float> hit;
+    physics::PhysicsWorld* world = engine().find_service<physics::PhysicsWorld>();
     if (SightQuery q = sight_query()) {
         hit = q(engine(), look, eye, &followed);
+    } else if (world && world->stats().static_shapes + world->stats().static_objects > 0) {
+        // The scenery is solid in the physics world: its ray, past the bus and the triggers.
+        physics::RayFilter filter;
+        filter.ignore = &followed;
+        if (const auto h = world->raycast(look, eye, filter)) hit = h->distance;
     } else {
         boxes_.refresh_if_due(engine(), obstacleMask, &followed, &game_object());
         hit = boxes_.first_hit(look, eye);

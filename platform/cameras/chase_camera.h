@@ -14,19 +14,19 @@ namespace fb::cameras {
 
 class ChaseCamera : public Behaviour {
   public:
-    Ref<GameObject> target;  ///< what it follows (the bus)
-    float distance = 14;     ///< metres behind the target
-    float height = 5.5f;     ///< metres above the target's origin
-    float lookHeight = 2.5f;  ///< the point looked at, above the target's origin
-    float smoothing = 3;     ///< per second: how fast it turns after the target (0: rigid)
+    Ref<GameObject> target;        ///< what it follows (the bus)
+    float distance = 14;           ///< metres behind the target
+    float height = 5.5f;           ///< metres above the target's origin
+    float lookHeight = 2.5f;       ///< the point looked at, above the target's origin
+    float smoothing = 3;           ///< per second: how fast it turns after the target (0: rigid)
     float positionSmoothing = 12;  ///< per second: how fast it closes on its place (0: rigid)
-    float minDistance = 2;   ///< the closest a wall can push it to the look point
-    float clearance = 0.4f;  ///< kept between the camera and what blocks its view
+    float minDistance = 2;         ///< the closest a wall can push it to the look point
+    float clearance = 0.4f;        ///< kept between the camera and what blocks its view
     /// Layers of the renderers that block the view when there is no physics ray.
     int obstacleMask = media::layer_bit(media::layers::kDefault);
-    bool driverView = false;           ///< at the seat instead of behind
+    bool driverView = false;             ///< at the seat instead of behind
     Vec3 driverSeat{-0.7f, 2.3f, 4.2f};  ///< in the target's own space
-    float driverPitch = 6;             ///< degrees down from the target's forward
+    float driverPitch = 6;               ///< degrees down from the target's forward
 
     /// Changes between the chase and the driver's view.
     void SwitchCamera();

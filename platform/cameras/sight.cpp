@@ -57,9 +57,10 @@ SightQuery sight_query() {
 void SceneryBoxes::refresh_if_due(Engine& engine, int layer_mask, const GameObject* ignore,
                                   const GameObject* self, double refresh_seconds) {
     if (gathered_at_ >= 0 && engine.time() - gathered_at_ < refresh_seconds &&
-        engine.time() >= gathered_at_)
+        engine.time() >= gathered_at_ && ignore == ignored_)
         return;
     gathered_at_ = engine.time();
+    ignored_ = ignore;
     boxes_.clear();
     cells_.clear();
     engine.visit_active([&](GameObject& o) {
@@ -96,8 +97,10 @@ std::optional<float> SceneryBoxes::first_hit(Vec3 from, Vec3 to) const {
     const Vec3 d = to - from;
     const float length = glm::length(d);
     std::optional<float> best;
-    const int x0 = cell_of(std::min(from.x, to.x), kCell), x1 = cell_of(std::max(from.x, to.x), kCell);
-    const int z0 = cell_of(std::min(from.z, to.z), kCell), z1 = cell_of(std::max(from.z, to.z), kCell);
+    const int x0 = cell_of(std::min(from.x, to.x), kCell),
+              x1 = cell_of(std::max(from.x, to.x), kCell);
+    const int z0 = cell_of(std::min(from.z, to.z), kCell),
+              z1 = cell_of(std::max(from.z, to.z), kCell);
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z) {
             const std::int64_t key = cell_key(x, z);

@@ -1,7 +1,8 @@
 // Lines of sight for the driving cameras: where a straight line from the point a camera looks
-// at out to the camera first meets solid scenery. The physics world answers when it installs
-// its ray; otherwise the scenery's drawn boxes do (the MeshRenderers on the blocking layers,
-// gathered into a coarse grid and gathered again every couple of seconds). Used by ChaseCamera.
+// at out to the camera first meets solid scenery. An installed query answers first (tests, a
+// tool); then the physics world's ray when the scene's scenery has colliders; otherwise the
+// scenery's drawn boxes (the MeshRenderers on the blocking layers, gathered into a coarse grid
+// and gathered again every couple of seconds). Used by ChaseCamera.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace fb::cameras {
 using SightQuery = std::optional<float> (*)(Engine& engine, Vec3 from, Vec3 to,
                                             const GameObject* ignore);
 
-/// Installs the physics world's ray (nullptr puts the scenery boxes back). Process-wide.
+/// Installs a query that answers before the physics world and the boxes (nullptr removes it).
+/// Process-wide.
 void set_sight_query(SightQuery query);
 SightQuery sight_query();
 
@@ -31,7 +33,8 @@ SightQuery sight_query();
 class SceneryBoxes {
   public:
     /// Gathers the boxes again when `refresh_seconds` of game time have passed since the last
-    /// time (or on first use), leaving out everything below `ignore` and below `self`.
+    /// time, on first use, or when the followed object changed, leaving out everything below
+    /// `ignore` and below `self`.
     void refresh_if_due(Engine& engine, int layer_mask, const GameObject* ignore,
                         const GameObject* self, double refresh_seconds = 2.0);
     /// Nearest hit along from→to, as a distance from `from`.
@@ -47,6 +50,7 @@ class SceneryBoxes {
     // Box indices by grid cell (x, z), sorted by cell key for a binary search.
     std::vector<std::pair<std::int64_t, std::uint32_t>> cells_;
     double gathered_at_ = -1;
+    const GameObject* ignored_ = nullptr;  // the followed object the boxes leave out
 };
 
 }  // namespace fb::cameras

@@ -59,7 +59,8 @@ void LineRibbon::build_mesh(MeshData& out) const {
     const glm::mat4 model = useWorldSpace ? glm::mat4(1) : transform().world_matrix();
     for (const Vec3& p : positions) {
         const Vec3 w = Vec3(model * glm::vec4(p, 1));
-        if (pts.empty() || glm::length(Vec3(w.x - pts.back().x, 0, w.z - pts.back().z)) > kSamePoint)
+        if (pts.empty() ||
+            glm::length(Vec3(w.x - pts.back().x, 0, w.z - pts.back().z)) > kSamePoint)
             pts.push_back(w);
     }
     if (pts.size() < 2 || !(width > 0)) {

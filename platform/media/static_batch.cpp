@@ -16,7 +16,18 @@ bool is_opaque(const MeshRenderer& r) {
     return r.color.a >= 0.999f;
 }
 
+/// Whether something on `o` may move it or its children: a component with per-frame steps
+/// (an animator lifting a barrier, a behaviour), or a rigid body.
+bool may_move(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (dynamic_cast<const StaticBatch*>(c.get())) continue;
+        if (c->ticks() || c->class_name() == "Rigidbody") return true;
+    }
+    return false;
+}
+
 void collect_renderers(GameObject& o, std::vector<MeshRenderer*>& out) {
+    if (may_move(o)) return;  // drawn on its own, wherever it goes
     for (auto* r : o.get_components<MeshRenderer>()) out.push_back(r);
     for (const auto& child : o.children()) collect_renderers(*child, out);
 }
@@ -89,7 +100,8 @@ void StaticBatch::collect() {
 
 bool StaticBatch::refresh(Member& m, const MeshRenderer& r) {
     const bool same_group = m.texture == r.texture && m.layer == r.layer &&
-                            m.opaque == is_opaque(r) && m.position == r.transform().local_position();
+                            m.opaque == is_opaque(r) &&
+                            m.position == r.transform().local_position();
     m.color = r.color;
     m.scale = r.textureScale;
     m.offset = r.texture_offset();

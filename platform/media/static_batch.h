@@ -7,7 +7,9 @@
 // member's active and enabled state at once (the member tells it), and its colour, texture,
 // offsets and own local pose within a few frames (it looks over a share of the members each
 // frame, so a large city costs little), rebuilding the group the member is in; the members'
-// parents (the scenery) must not move. Transparent members, and renderers added later, draw on their own as before.
+// parents (the scenery) must not move. Whatever lies under an object that may move (one with
+// an animator or another component with per-frame steps, or a rigid body) is not a member;
+// neither are renderers added later. Those, and transparent members, draw on their own.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ class MeshRenderer;
 
 class StaticBatch : public Component {
   public:
-    float cellSize = 100; ///< metres; each cell of each texture and layer is one draw
+    float cellSize = 100;  ///< metres; each cell of each texture and layer is one draw
 
     /// One merged mesh: world-space vertices with the members' colours baked into the tint and
     /// their texture scale and offset into the uvs.

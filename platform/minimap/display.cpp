@@ -88,9 +88,9 @@ void MinimapDisplay::late_update() {
     if (!cam || !bus) {
         // Said once, not every frame.
         if (!reported_)
-            engine().log().error("MinimapDisplay on " + game_object().path() +
-                                 (cam ? ": its camera is mounted on nothing"
-                                      : ": no minimap camera"));
+            engine().log().error(
+                "MinimapDisplay on " + game_object().path() +
+                (cam ? ": its camera is mounted on nothing" : ": no minimap camera"));
         reported_ = true;
         update_route(nullptr);
         return;

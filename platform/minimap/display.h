@@ -32,7 +32,7 @@ class MinimapDisplay : public Behaviour {
     bool northUp = true;     ///< false: the bus always points up and the map turns
     float viewSize = 70;     ///< metres from the centre of the map to its top edge
     float viewHeight = 80;   ///< metres above the bus the camera looks down from
-    int textureSize = 512;   ///< pixels across the picture
+    int textureSize = 256;   ///< pixels across the picture (about its size on the screen)
     float routeWidth = 5;
     Color routeColor{0.1f, 0.6f, 1.0f, 1};
     float markerSize = 12;

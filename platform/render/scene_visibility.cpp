@@ -31,6 +31,14 @@ float box_distance(Vec3 eye, Vec3 lo, Vec3 hi) {
     return glm::length(glm::max(glm::max(lo - eye, eye - hi), Vec3(0)));
 }
 
+/// Where a merged group goes among the opaque draws: nearest first, so the depth test spares
+/// what lies behind; flat ground (roads, pavements, grass) after everything that stands on it,
+/// since the buildings hide much of it and the software rasteriser pays for every pixel shaded.
+float opaque_order(Vec3 eye, Vec3 lo, Vec3 hi) {
+    constexpr float kFlat = 1.0f, kAfterStanding = 1e6f;
+    return box_distance(eye, lo, hi) + (hi.y - lo.y < kFlat ? kAfterStanding : 0.0f);
+}
+
 constexpr glm::vec4 kPlainUv{1, 1, 0, 0};
 constexpr Color kWhite{1, 1, 1, 1};
 
@@ -64,8 +72,8 @@ void SceneRenderer::draw_target_cameras(Engine& engine, Color sky) {
         const int h = static_cast<int>(std::lround(cam->targetSize.y));
         bound_other = true;
         if (!targets_->bind(cam->targetTexture, w, h, engine.log())) continue;
-        stats_.draw_calls += draw_camera(engine, *cam, sky, std::clamp(w, 1, 4096),
-                                         std::clamp(h, 1, 4096));
+        stats_.draw_calls +=
+            draw_camera(engine, *cam, sky, std::clamp(w, 1, 4096), std::clamp(h, 1, 4096));
         ++stats_.target_cameras;
     }
     if (bound_other) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
@@ -96,9 +104,8 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
             if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
-        items_.push_back({mesh, texture, model, r->color,
-                          glm::vec4(r->textureScale, offset), glm::length(centre - eye) - radius,
-                          r->color.a < 0.999f});
+        items_.push_back({mesh, texture, model, r->color, glm::vec4(r->textureScale, offset),
+                          glm::length(centre - eye), r->color.a < 0.999f});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -129,7 +136,7 @@ void SceneRenderer::gather_batches_and_ribbons(Engine& engine, const media::Came
                 dynamic_->get(*batch, static_cast<int>(i), g.revision, g.mesh);
             if (e.mesh.index_count == 0) continue;
             items_.push_back({&e.mesh, texture_of(g.texture), glm::mat4(1), kWhite, kPlainUv,
-                              box_distance(eye, e.lo, e.hi), false});
+                              opaque_order(eye, e.lo, e.hi), false});
         }
     }
     for (media::LineRibbon* ribbon : ribbons_) {

@@ -12,6 +12,11 @@ import sys
 import tempfile
 
 TOLL_LEVELS = {0, 4, 5, 7, 8}
+# Level 0 ends with the boarding; level 1 starts with the passengers aboard.
+PICK_LEVELS = set(range(10)) - {1}
+DROP_LEVELS = set(range(10)) - {0}
+# Metres a placed bus may have settled from its pose by the time it is seen.
+NEAR = 0.5
 
 
 def expected_coins(level):
@@ -40,6 +45,34 @@ def play(farebox, level, bus):
     for e in events:
         if e.get("event") == "zone" and not e.get("speed", 0) > 0:
             faults.append(f"entered {e['zone']} standing still")
+    return faults + placement_faults(level, events)
+
+
+def near(position, pose):
+    return pose is not None and all(abs(a - b) <= NEAR for a, b in zip(position, pose))
+
+
+def placement_faults(level, events):
+    poses = next((e for e in events if e.get("event") == "poses"), None)
+    if not poses:
+        return ["no poses reported"]
+    faults = []
+    starts = [e for e in events if e.get("event") == "start" and "bus" in e]
+    if not starts or not near(starts[0]["position"], poses["start"]):
+        faults.append(f"did not start on the start pose {poses['start']}")
+    placed = [e for e in events if e.get("event") == "placed"]
+    picks = [e for e in placed if near(e["position"], poses["pick"])]
+    drops = [e for e in placed if near(e["position"], poses["drop"])]
+    elsewhere = [e for e in placed if e not in picks and e not in drops]
+    for e in elsewhere:
+        faults.append(f"placed at {e['position']} at {e['time']:.2f} s, on no pose of the level")
+    want = (level in PICK_LEVELS) + (level in DROP_LEVELS)
+    if len(placed) != want:
+        faults.append(f"placed {len(placed)} times, expected {want}")
+    if level in PICK_LEVELS and not picks:
+        faults.append("never placed at the pick-up stop")
+    if level in DROP_LEVELS and not drops:
+        faults.append("never placed at the drop stop")
     return faults
 
 

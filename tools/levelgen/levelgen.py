@@ -155,10 +155,20 @@ def person(name, position, yaw=0.0, colour=0, active=True, components=None):
                        components=[mesh("cylinder", [0, 0, 0, 0.35])])])
 
 
-def walker(name, points, colour, active=False, speed=1.3):
-    """A person who walks along world `points` from the moment it is shown."""
-    return person(name, points[0], colour=colour, active=active, components=[
-        {"class": "PathFollower", "points": points, "speed": speed, "faceAlongPath": True}])
+def walker(name, points, colour, active=False, speed=1.3, path=None):
+    """A person who walks from the moment it is shown: along the children of the object at
+    `path` (points that move with their parent, such as a bus), else along world `points`."""
+    follower = {"class": "PathFollower", "speed": speed, "faceAlongPath": True}
+    if path:
+        follower["path"] = path
+    else:
+        follower["points"] = points
+    return person(name, points[0], colour=colour, active=active, components=[follower])
+
+
+def path_points(name, points):
+    """An object whose children are the points of a walk, in order."""
+    return obj(name, children=[obj(f"P{k}", position=p) for k, p in enumerate(points)])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -225,13 +235,16 @@ def bus(index):
     # The three passengers in their four states, placed by the door (+x is the kerb side).
     kerb = [[2.6 + 0.9 * k, 0, door_z - 1.2 - 1.1 * k] for k in range(3)]
     display = [person(f"Waiting{k}", kerb[k], yaw=270, colour=k, active=False) for k in range(3)]
-    moving = [walker(f"Walking{k}", [kerb[k], [2.0, 0, door_z], [0.6, 0.3, door_z]], k)
-              for k in range(3)]
+    p = f"{n}/Passengers/"
+    walk_in = [[kerb[k], [2.0, 0, door_z], [0.6, 0.3, door_z]] for k in range(3)]
+    walk_out = [[[0.6, 0.3, door_z], [2.4, 0, door_z], [4.5, 0, door_z - 3 - 2 * k],
+                 [5.5, 0, door_z - 12 - 3 * k]] for k in range(3)]
+    paths = [path_points(f"WalkIn{k}", walk_in[k]) for k in range(3)] + \
+        [path_points(f"WalkOut{k}", walk_out[k]) for k in range(3)]
+    moving = [walker(f"Walking{k}", walk_in[k], k, path=p + f"WalkIn{k}") for k in range(3)]
     seated = [person(f"Seated{k}", [(-0.6 if k % 2 else 0.6), 0.45, door_z - 2.5 - 1.6 * k],
                      colour=k, active=False) for k in range(3)]
-    leaving = [walker(f"Leaving{k}", [[0.6, 0.3, door_z], [2.4, 0, door_z],
-                                      [4.5, 0, door_z - 3 - 2 * k], [5.5, 0, door_z - 12 - 3 * k]],
-                      k) for k in range(3)]
+    leaving = [walker(f"Leaving{k}", walk_out[k], k, path=p + f"WalkOut{k}") for k in range(3)]
     children = [
         obj("Model", children=parts),                                   # 0
         sound("EngineSound", "engine", 0.5, loop=True, active=True),     # 1
@@ -247,9 +260,8 @@ def bus(index):
         # The fifth child: the "bus stopping" sign lit at the stops.
         obj("StopSign", position=[0, 3.1, -half - 0.05], scale=[1.2, 0.35, 0.05], active=False,
             components=[mesh("cube", "#e8442e")]),                          # 4
-        obj("Passengers", children=display + moving + seated + leaving),
+        obj("Passengers", children=display + moving + seated + leaving + paths),
     ]
-    p = f"{n}/Passengers/"
     player = {
         "class": "Player",
         "Door": f"{n}/Model/Door", "camera1": f"{n}/CameraRig",
@@ -350,7 +362,7 @@ def gate(level, spot):
     """A toll point: a booth on the kerb, the level's barrier arms across the road, the zone."""
     children = [obj("Booth", template="toll_booth", position=spot.at(0, spot.width / 2 + 1.5),
                     euler=[0, round(spot.yaw, 2), 0]),
-                trigger("GateZone", "Gate", spot.at(-9, 0, 1.2), round(spot.yaw, 2),
+                trigger("GateZone", "Gate", spot.at(-6, 0, 1.2), round(spot.yaw, 2),
                         [spot.width, 2.4, 2.0])]
     barriers = TOLL_BARRIERS.get(level, [])
     arms = []
@@ -503,7 +515,7 @@ def driving_controls():
             obj("Knob", components=[rect([0.5, 0.5], [0, 130], [46, 46]),
                                     {"class": "Image", "color": "#f2c14e"}])])] + pedals())
     tilt = obj("TiltSet", active=False, components=[dict(FILL)], children=[
-        obj("Tilt", components=[rect([0.5, 1], [0, -90], [420, 36]),
+        obj("Tilt", components=[rect([0.5, 1], [0, -215], [420, 36]),
                                 {"class": "Image", "color": "#33363d"},
                                 {"class": "TiltSteering",
                                  "indicator": "Canvas/Controls/TiltSet/Tilt/Indicator",
@@ -511,7 +523,7 @@ def driving_controls():
                                  "fullTiltAngle": 25}], children=[
             obj("Indicator", components=[rect([0.5, 0.5], [0, 0], [40, 48]),
                                          {"class": "Image", "color": "#f2c14e"}])]),
-        button("Calibrate", [0.5, 1], [0, -150], [180, 56], "CALIBRATE",
+        button("Calibrate", [0.5, 1], [0, -270], [180, 56], "CALIBRATE",
                [call("Canvas/Controls/TiltSet/Tilt", "Calibrate")])] + pedals())
     lever = obj("GearLever", components=[
         rect(right, [-420, 150], [70, 220]), {"class": "Image", "color": "#22252b"},
@@ -520,35 +532,37 @@ def driving_controls():
          "onForward": [call("ReverseSound", "SetActive", False)]}], children=[
         obj("Handle", components=[rect([0.5, 0.5], [0, 90], [80, 40]),
                                   {"class": "Image", "color": "#d9d9d9"}])])
-    side = [0, 0.5]
+    # The bus's own buttons in two rows along the top, clear of the steering controls below.
+    top = [0, 1]
+    row = lambda k: [240 + 115 * k, -35]
+    row2 = lambda k: [240 + 115 * k, -95]
+    size = [105, 50]
     panel = [
-        button("SeatBelt", side, [70, 150], [110, 56], "BELT", [call(gm, "seatbelt")]),
-        button("LeftIndicator", side, [70, 90], [110, 50], "<<", [call(gm, "leftindicator")],
+        button("SeatBelt", top, row(0), size, "BELT", [call(gm, "seatbelt")]),
+        button("LeftIndicator", top, row(1), size, "<<", [call(gm, "leftindicator")],
                colour="#c98a00"),
-        button("RightIndicator", side, [190, 90], [110, 50], ">>", [call(gm, "rightindicator")],
+        button("RightIndicator", top, row(2), size, ">>", [call(gm, "rightindicator")],
                colour="#c98a00"),
-        obj("Hazard", components=[rect(side, [130, 30], [230, 50]),
-                                  {"class": "Image", "color": "#d63b3b"},
+        button("IndicatorsOff", top, row(3), size, "OFF", [call(gm, "off")], colour="#55595f"),
+        obj("Hazard", components=[rect(top, row(4), size), {"class": "Image", "color": "#d63b3b"},
                                   {"class": "EventTrigger",
                                    "pointerDown": [call(gm, "hazardpressed")],
                                    "pointerUp": [call(gm, "hazardrelease")]}],
-            children=[label("HAZARD", 22)]),
-        button("IndicatorsOff", side, [190, 150], [110, 56], "OFF", [call(gm, "off")],
+            children=[label("HAZARD", 20)]),
+        button("DoorSound", top, row2(0), size, "DING", [call(gm, "dooropen")],
                colour="#55595f"),
-        button("DoorSound", side, [70, -30], [110, 50], "DING", [call(gm, "dooropen")],
-               colour="#55595f"),
-        button("Music", side, [190, -30], [110, 50], "MUSIC", [call(gm, "bgmusic")],
-               colour="#55595f"),
+        button("Music", top, row2(1), size, "MUSIC", [call(gm, "bgmusic")], colour="#55595f"),
         # The mode buttons switch the bus's input and the set shown with it.
-        button("ModeButtons", side, [70, -90], [110, 50], "BUTTONS",
+        button("ModeButtons", top, row2(2), size, "BUTTONS",
                [call(gm, "Touch"), call("Canvas/Controls/TouchSet", "SetActive", True),
                 call("Canvas/Controls/WheelSet", "SetActive", False),
-                call("Canvas/Controls/TiltSet", "SetActive", False)], colour="#3c4a5c"),
-        button("ModeWheel", side, [190, -90], [110, 50], "WHEEL",
+                call("Canvas/Controls/TiltSet", "SetActive", False)], colour="#3c4a5c",
+               text_size=20),
+        button("ModeWheel", top, row2(3), size, "WHEEL",
                [call(gm, "Steering"), call("Canvas/Controls/TouchSet", "SetActive", False),
                 call("Canvas/Controls/WheelSet", "SetActive", True),
                 call("Canvas/Controls/TiltSet", "SetActive", False)], colour="#3c4a5c"),
-        button("ModeTilt", side, [130, -150], [230, 50], "TILT",
+        button("ModeTilt", top, row2(4), size, "TILT",
                [call(gm, "Tilt"), call("Canvas/Controls/TouchSet", "SetActive", False),
                 call("Canvas/Controls/WheelSet", "SetActive", False),
                 call("Canvas/Controls/TiltSet", "SetActive", True)], colour="#3c4a5c"),
@@ -599,7 +613,7 @@ def canvas():
         message("FuelLow", "FUEL LOW: FUEL STATION AHEAD"),
         message("Careful", "DRIVE CAREFULLY!", colour="#b83232e0"),
         message("WrongWay", "WRONG WAY: PICK UP THE PASSENGERS FIRST", colour="#b83232e0"),
-        message("Service", "PASSENGERS ARE WAITING: OPEN THE DOOR"),
+        message("Service", "PASSENGERS BOARDING, PLEASE WAIT"),
         message("Emoji", ":)", size=(120, 120), pos=(0, 200), text_size=60),
         message("Going", "ON THE WAY!"),
         message("Rings", "CHECKPOINT!", colour="#ffd23fd0"),
@@ -658,7 +672,7 @@ def canvas():
         button("CloseDoor", [0.5, 0], [130, 90], [220, 80], "CLOSE DOOR",
                [call(gm, "d2"), call("Canvas/CloseDoor", "SetActive", False)],
                colour="#b83232", active=False),
-        obj("EngineStarted", active=False, components=[rect(top, [0, -100], [260, 44]),
+        obj("EngineStarted", active=False, components=[rect([0.5, 0], [0, 175], [220, 40]),
                                                        {"class": "Image", "color": "#2f9e44"}],
             children=[label("ENGINE ON", 24)]),
         obj("Belt", active=False, components=[rect([0.5, 0.5], [0, 0], [300, 80]),
@@ -765,7 +779,8 @@ def scene():
     return {"name": "Gamescene", "objects": [
         obj("Sun", euler=[50, -30, 0], components=[
             {"class": "Light", "color": "#fff4e0", "intensity": 1.1}]),
-        obj("City", template="city"),
+        # The city's scenery merged into a few draws (what moves stays apart).
+        obj("City", template="city", components=[{"class": "StaticBatch"}]),
         obj("DrivingCamera", tag="MainCamera", position=[0, 6, -20], components=[
             {"class": "Camera", "enabled": False, "fieldOfView": 60, "farClipPlane": 450},
             {"class": "ChaseCamera", "distance": 14, "height": 5.5}]),

@@ -24,7 +24,8 @@ TEST(BoardingRig, SwingsTheCameraToTheDoorSideAndBack) {
     cam.transform().set_local_position({0, 4.5f, -12});
     cam.transform().set_local_euler_angles({15, 0, 0});
     cam.add_component<media::Camera>();
-    rig.set_active(false);  // the states are set before the animator's creation step, as a scene does
+    rig.set_active(
+        false);  // the states are set before the animator's creation step, as a scene does
     auto* animator = rig.add_component<anim::Animator>();
     animator->states.push_back("camerrortate");
     animator->states.push_back("camerrortate revers");

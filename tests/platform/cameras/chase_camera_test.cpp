@@ -8,6 +8,8 @@
 #include "platform/core/engine.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/register.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/register.h"
 
 namespace fb::cameras {
 namespace {
@@ -122,7 +124,8 @@ TEST_P(Walls, PullTheCameraInFrontOfThemWhenTheyStandInTheWay) {
         EXPECT_GT(eye().z, wall_face);
         EXPECT_LT(d, chase->distance);
         const Vec3 lo = c.centre - c.size / 2.0f, hi = c.centre + c.size / 2.0f;
-        const bool inside = glm::all(glm::greaterThan(eye(), lo)) && glm::all(glm::lessThan(eye(), hi));
+        const bool inside =
+            glm::all(glm::greaterThan(eye(), lo)) && glm::all(glm::lessThan(eye(), hi));
         EXPECT_FALSE(inside);
     } else {
         EXPECT_TRUE(near(eye(), {0, chase->height, -chase->distance}, 1e-3f));
@@ -137,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WallCase{"low_kerb_under_the_view", {0, 0.1f, -8}, {20, 0.2f, 1}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Drive, ANewTargetIsNeverInItsOwnWay) {
+    // Following one bus, then a second one parked where the first camera place would be.
+    run(0.5);
+    GameObject& other = engine.create_object("Other Bus");
+    other.transform().set_local_position({40, 0, 0});
+    other.transform().set_local_scale({2.5f, 3, 12});
+    other.add_component<media::MeshRenderer>()->mesh = "cube";
+    chase->target = &other;
+    run(0.5);
+    EXPECT_TRUE(near(eye(), {40, chase->height, -chase->distance}, 1e-3f));
+}
+
 std::optional<float> wall_at_three(Engine&, Vec3, Vec3, const GameObject*) {
     return 3.0f;
 }
@@ -145,6 +160,19 @@ TEST_F(Drive, AskThePhysicsRayWhenOneIsInstalled) {
     set_sight_query(&wall_at_three);
     run(kFrame);
     EXPECT_NEAR(glm::length(eye() - chase->look_point()), 3.0f - chase->clearance, 1e-3f);
+}
+
+TEST_F(Drive, TakesThePhysicsRayWhenTheSceneryIsSolidThere) {
+    // A wall that is only a collider (nothing drawn) behind the bus: the physics world's ray
+    // sees it, the drawn boxes could not. The bus's own collider never blocks.
+    physics::register_physics_classes();
+    bus->add_component<physics::BoxCollider>();
+    GameObject& wall = engine.create_object("Wall");
+    wall.transform().set_local_position({0, 5, -8});
+    wall.add_component<physics::BoxCollider>()->size = {20, 10, 1};
+    run(0.5);
+    EXPECT_GT(eye().z, -7.5f);
+    EXPECT_LT(glm::length(eye() - chase->look_point()), 7.6f);
 }
 
 TEST_F(Drive, SwitchesToTheDriversSeatByButtonAndByTheCKey) {
@@ -177,7 +205,8 @@ TEST_F(Drive, WithoutATargetSaysSoOnce) {
     run(0.5);
     int lines = 0;
     for (const auto& line : engine.log().entries())
-        if (line.text.find("ChaseCamera on Driving Camera: no target") != std::string::npos) ++lines;
+        if (line.text.find("ChaseCamera on Driving Camera: no target") != std::string::npos)
+            ++lines;
     EXPECT_EQ(lines, 1);
 }
 

@@ -104,13 +104,13 @@ TEST_P(Orientation, PutsNorthOrTheBusHeadingAtTheTop) {
     EXPECT_LT(glm::length(arrow - bus->transform().rotation() * Vec3(0, 0, 1)), 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Maps, Orientation,
-    ::testing::Values(TurnCase{"north_up_bus_north", true, 0, {0, 0, 1}},
-                      TurnCase{"north_up_bus_east", true, 90, {0, 0, 1}},
-                      TurnCase{"heading_up_bus_east", false, 90, {1, 0, 0}},
-                      TurnCase{"heading_up_bus_south", false, 180, {0, 0, -1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maps, Orientation,
+                         ::testing::Values(TurnCase{"north_up_bus_north", true, 0, {0, 0, 1}},
+                                           TurnCase{"north_up_bus_east", true, 90, {0, 0, 1}},
+                                           TurnCase{"heading_up_bus_east", false, 90, {1, 0, 0}},
+                                           TurnCase{
+                                               "heading_up_bus_south", false, 180, {0, 0, -1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Map, DrawsTheRouteFromTheBusToItsEndOnTheMinimapLayerOnly) {
     bus->transform().set_local_position({30, 0, 2});

@@ -25,8 +25,8 @@ struct City : Scene {
             for (int z = 0; z < 20; ++z) {
                 GameObject& b = root->add_child(
                     engine.make_detached("B" + std::to_string(x) + "_" + std::to_string(z)));
-                b.transform().set_local_position({x * 8.0f - 76, 2 + (x * 7 + z * 3) % 5,
-                                                  z * 8.0f - 76});
+                b.transform().set_local_position(
+                    {x * 8.0f - 76, 2 + (x * 7 + z * 3) % 5, z * 8.0f - 76});
                 b.transform().set_local_scale({5, 4 + (x + z) % 6, 5});
                 auto* r = b.add_component<media::MeshRenderer>();
                 r->mesh = "cube";
@@ -103,6 +103,33 @@ TEST(StaticBatch, LeavesTransparentMembersAndADisabledBatchToDrawOnTheirOwn) {
     const SceneStats stats = renderer().last_stats().scene;
     EXPECT_EQ(stats.draw_calls + stats.culled, 400);
     EXPECT_GT(stats.draw_calls, 300);
+}
+
+/// Something with per-frame steps that swings its object (as an animator lifts a barrier).
+class Swing : public Behaviour {
+  public:
+    void update() override { transform().rotate({0, 90.0f * engine().delta_time(), 0}); }
+};
+
+TEST(StaticBatch, LeavesOutWhatAnAnimatorOrABehaviourMayMove) {
+    ClassRegistry::global().add<Swing>("TestSwing");
+    City city(false);
+    GameObject& pivot = city.root->add_child(city.engine.make_detached("Barrier Pivot"));
+    pivot.add_component<Swing>();
+    GameObject& arm = pivot.add_child(city.engine.make_detached("Arm"));
+    arm.transform().set_local_position({3, 0, 0});
+    auto* bar = arm.add_component<media::MeshRenderer>();
+    auto* batch = city.root->add_component<media::StaticBatch>();
+    city.engine.step(1.0 / 60);
+    EXPECT_EQ(batch->batched_count(), 400);
+    EXPECT_FALSE(bar->in_static_batch());
+    // It swings on, drawn on its own.
+    const Vec3 before = arm.transform().position();
+    for (int i = 0; i < 30; ++i) city.engine.step(1.0 / 60);
+    EXPECT_GT(glm::length(arm.transform().position() - before), 1);
+    renderer().render(city.engine, kW, kH);
+    const SceneStats stats = renderer().last_stats().scene;
+    EXPECT_LE(stats.draw_calls, 9) << "the eight groups and the arm";
 }
 
 TEST(LineRibbon, IsABandOfItsWidthThroughThePointsWithBoundedCorners) {

@@ -30,7 +30,8 @@ struct Driving : Scene {
         }
     }
     minimap::MinimapDisplay& display() {
-        return *engine.find("Canvas/Minimap Frame/Minimap")->get_component<minimap::MinimapDisplay>();
+        return *engine.find("Canvas/Minimap Frame/Minimap")
+                    ->get_component<minimap::MinimapDisplay>();
     }
 };
 

@@ -47,14 +47,14 @@ TEST_P(CullingMasks, DrawOnlyTheLayersOfTheMask) {
     EXPECT_EQ(renderer().last_stats().scene.draw_calls, int(c.sees_default) + int(c.sees_minimap));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, CullingMasks,
-    ::testing::Values(MaskCase{"everything", media::kAllLayers, true, true},
-                      MaskCase{"driving", media::kAllButMinimap, true, false},
-                      MaskCase{"minimap_only", media::layer_bit(media::layers::kMinimap), false,
-                               true},
-                      MaskCase{"nothing", 0, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Masks, CullingMasks,
+                         ::testing::Values(MaskCase{"everything", media::kAllLayers, true, true},
+                                           MaskCase{"driving", media::kAllButMinimap, true, false},
+                                           MaskCase{"minimap_only",
+                                                    media::layer_bit(media::layers::kMinimap),
+                                                    false, true},
+                                           MaskCase{"nothing", 0, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenderTargets, ACameraPictureIsDrawnIntoTheRawImageRectangleTheRightWayUp) {
     Scene s;
