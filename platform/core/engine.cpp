@@ -458,9 +458,14 @@ GameObject* Engine::find(std::string_view path) const {
 
 std::vector<GameObject*> Engine::roots() const {
     std::vector<GameObject*> out;
+    roots(out);
+    return out;
+}
+
+void Engine::roots(std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& r : scene_roots_) out.push_back(r.get());
     for (auto& r : kept_roots_) out.push_back(r.get());
-    return out;
 }
 
 namespace {

@@ -168,6 +168,8 @@ class Engine {
     GameObject* find(std::string_view path) const;
     /// Every root: the current scene's, then the kept ones.
     std::vector<GameObject*> roots() const;
+    /// The same into `out` (emptied first), for a caller that keeps its buffer across frames.
+    void roots(std::vector<GameObject*>& out) const;
     /// Calls `fn` on every object active in hierarchy / on every object, parents first.
     void visit_active(const std::function<void(GameObject&)>& fn) const;
     void visit_all(const std::function<void(GameObject&)>& fn) const;

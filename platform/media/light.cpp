@@ -31,6 +31,12 @@ void RenderSettings::describe(ClassBuilder<RenderSettings>& c) {
     c.field("fogDensity", &RenderSettings::fogDensity);
     c.field("fogEnabled", &RenderSettings::fogEnabled);
     c.field("ambientColor", &RenderSettings::ambientColor);
+    c.field("hemisphereAmbient", &RenderSettings::hemisphereAmbient);
+    c.field("ambientSkyColor", &RenderSettings::ambientSkyColor);
+    c.field("ambientGroundColor", &RenderSettings::ambientGroundColor);
+    c.field("skyZenithColor", &RenderSettings::skyZenithColor);
+    c.field("skyHorizonColor", &RenderSettings::skyHorizonColor);
+    c.field("sunSize", &RenderSettings::sunSize);
 }
 
 }  // namespace fb::media

@@ -37,6 +37,16 @@ class RenderSettings : public Component {
     float fogDensity = 0.01f;
     bool fogEnabled = false;
     Color ambientColor{0.35f, 0.37f, 0.42f, 1};
+    /// Sky-and-ground ambient: faces turned up get ambientSkyColor, faces turned down
+    /// ambientGroundColor, blended by the face's slope (ambientColor is then unused).
+    bool hemisphereAmbient = false;
+    Color ambientSkyColor{0.52f, 0.6f, 0.74f, 1};
+    Color ambientGroundColor{0.34f, 0.3f, 0.22f, 1};
+    /// The sky of a camera that clears to its skybox: a gradient from skyZenithColor overhead
+    /// to the horizon (the fog colour, so distant meshes meet it) with the sun's disc.
+    Color skyZenithColor{0.3f, 0.52f, 0.86f, 1};
+    Color skyHorizonColor{0.78f, 0.86f, 0.93f, 1};  ///< the horizon when there is no fog
+    float sunSize = 2.5f;                           ///< the disc's angular radius, degrees
     /// The scene's active settings, or nullptr (no fog, default ambient).
     static RenderSettings* find(const Engine& engine);
     static void describe(ClassBuilder<RenderSettings>& c);

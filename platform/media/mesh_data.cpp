@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "platform/media/assets.h"
+#include "platform/media/bus_mesh.h"
+#include "platform/media/mesh_builder.h"
+#include "platform/media/scenery_mesh.h"
 
 namespace fb::media {
 
@@ -21,116 +24,6 @@ void MeshData::compute_bounds() {
 }
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-
-/// Builds meshes from quads and triangles, keeping the winding consistent with the normal.
-class Builder {
-  public:
-    explicit Builder(MeshData& m) : m_(m) {}
-
-    std::uint32_t vertex(Vec3 p, Vec3 n, Vec2 uv, Vec3 tint) {
-        m_.vertices.push_back({p, n, uv, tint});
-        return static_cast<std::uint32_t>(m_.vertices.size() - 1);
-    }
-    /// A triangle facing `outward` (its order is flipped if needed).
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, Vec3 outward) {
-        const Vec3 pa = m_.vertices[a].position, pb = m_.vertices[b].position,
-                   pc = m_.vertices[c].position;
-        if (glm::dot(glm::cross(pb - pa, pc - pa), outward) < 0) std::swap(b, c);
-        m_.indices.insert(m_.indices.end(), {a, b, c});
-    }
-    /// A flat quad p0..p3 (in order around its edge) facing `n`.
-    void quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n, Vec2 uv_size, Vec3 tint) {
-        const auto a = vertex(p0, n, {0, 0}, tint), b = vertex(p1, n, {uv_size.x, 0}, tint),
-                   c = vertex(p2, n, uv_size, tint), d = vertex(p3, n, {0, uv_size.y}, tint);
-        triangle(a, b, c, n);
-        triangle(a, c, d, n);
-    }
-    /// An axis-aligned box; `uv_per_unit` 0 gives each face the whole texture.
-    void box(Vec3 lo, Vec3 hi, Vec3 tint, float uv_per_unit = 0) {
-        const Vec3 s = hi - lo;
-        auto uv = [&](float u, float v) {
-            return uv_per_unit > 0 ? Vec2(u, v) * uv_per_unit : Vec2(1, 1);
-        };
-        quad({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z},
-             {1, 0, 0}, uv(s.z, s.y), tint);
-        quad({lo.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z},
-             {-1, 0, 0}, uv(s.z, s.y), tint);
-        quad({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z},
-             {0, 1, 0}, uv(s.x, s.z), tint);
-        quad({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
-             {0, -1, 0}, uv(s.x, s.z), tint);
-        quad({hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z},
-             {0, 0, 1}, uv(s.x, s.y), tint);
-        quad({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
-             {0, 0, -1}, uv(s.x, s.y), tint);
-    }
-    /// A closed cylinder along `axis` (0 x, 1 y, 2 z) centred at `c`.
-    void cylinder(Vec3 c, int axis, float radius, float length, int segments, Vec3 side_tint,
-                  Vec3 cap_tint) {
-        auto place = [&](float a, float r, float along) {
-            Vec3 p;
-            const float u = std::cos(a) * r, v = std::sin(a) * r;
-            if (axis == 0)
-                p = {along, u, v};
-            else if (axis == 1)
-                p = {u, along, v};
-            else
-                p = {u, v, along};
-            return c + p;
-        };
-        Vec3 ax(0);
-        ax[axis] = 1;
-        const float h = length / 2;
-        for (int i = 0; i < segments; ++i) {
-            const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
-            const Vec3 n0 = glm::normalize(place(a0, 1, 0) - c),
-                       n1 = glm::normalize(place(a1, 1, 0) - c);
-            const float u0 = static_cast<float>(i) / segments,
-                        u1 = static_cast<float>(i + 1) / segments;
-            const auto a = vertex(place(a0, radius, -h), n0, {u0, 0}, side_tint);
-            const auto b = vertex(place(a1, radius, -h), n1, {u1, 0}, side_tint);
-            const auto d = vertex(place(a1, radius, h), n1, {u1, 1}, side_tint);
-            const auto e = vertex(place(a0, radius, h), n0, {u0, 1}, side_tint);
-            const Vec3 mid = glm::normalize(n0 + n1);
-            triangle(a, b, d, mid);
-            triangle(a, d, e, mid);
-            for (float side : {-1.0f, 1.0f}) {
-                const Vec3 n = ax * side;
-                const auto o = vertex(c + ax * (h * side), n, {0.5f, 0.5f}, cap_tint);
-                const auto p = vertex(place(a0, radius, h * side), n,
-                                      {0.5f + std::cos(a0) / 2, 0.5f + std::sin(a0) / 2}, cap_tint);
-                const auto q = vertex(place(a1, radius, h * side), n,
-                                      {0.5f + std::cos(a1) / 2, 0.5f + std::sin(a1) / 2}, cap_tint);
-                triangle(o, p, q, n);
-            }
-        }
-    }
-    void sphere(float radius, int slices, int stacks) {
-        const auto first = static_cast<std::uint32_t>(m_.vertices.size());
-        for (int j = 0; j <= stacks; ++j) {
-            const float v = static_cast<float>(j) / stacks, phi = kPi * v;
-            for (int i = 0; i <= slices; ++i) {
-                const float u = static_cast<float>(i) / slices, th = 2 * kPi * u;
-                const Vec3 n(std::sin(phi) * std::cos(th), -std::cos(phi),
-                             std::sin(phi) * std::sin(th));
-                vertex(n * radius, n, {u, v}, Vec3(1));
-            }
-        }
-        for (int j = 0; j < stacks; ++j)
-            for (int i = 0; i < slices; ++i) {
-                const std::uint32_t a = first + j * (slices + 1) + i, b = a + 1,
-                                    d = a + (slices + 1), e = d + 1;
-                const Vec3 out = m_.vertices[a].normal + m_.vertices[e].normal;
-                if (j != 0) triangle(a, b, e, out);
-                if (j != stacks - 1) triangle(a, e, d, out);
-            }
-    }
-
-  private:
-    MeshData& m_;
-};
 
 void build_bus(Builder& b) {
     // Length along +Z (front at +Z), 2.5 wide, ~3 high, 11 long; the body colour comes from the
@@ -172,7 +65,7 @@ bool build_builtin_mesh(std::string_view name, MeshData& out) {
         b.cylinder({0, 0, 0}, 0, 0.5f, 0.36f, 16, Vec3(0.15f), Vec3(0.6f));
     else if (name == "bus")
         build_bus(b);
-    else
+    else if (!build_bus_mesh(name, out) && !build_scenery_mesh(name, out))
         return false;
     out.compute_bounds();
     return true;
@@ -282,7 +175,8 @@ const MeshData* MeshLibrary::get(std::string_view name, std::string* error) {
         std::string text;
         if (name.empty() || !read_file(path, text)) {
             why = "no mesh \"" + std::string(name) +
-                  "\" (built-in cube, sphere, cylinder, plane, quad, wheel, bus, or " +
+                  "\" (built-in cube, sphere, cylinder, plane, quad, wheel, bus, a bus part, "
+                  "scenery, or " +
                   path.string() + ")";
         } else if (!parse_obj(text, *mesh, why)) {
             why = path.string() + ": " + why;

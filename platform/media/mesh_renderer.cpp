@@ -44,6 +44,7 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
     c.field("texture", &MeshRenderer::texture);
     c.field("textureScale", &MeshRenderer::textureScale);
     c.field("textureOffset", &MeshRenderer::textureOffset);
+    c.field("emission", &MeshRenderer::emission);
     c.field("castShadows", &MeshRenderer::castShadows);
     c.field("layer", &MeshRenderer::layer);
 }

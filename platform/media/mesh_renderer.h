@@ -26,6 +26,9 @@ class MeshRenderer : public Component {
     Vec2 textureScale{1, 1};
     /// The main texture's offset ("_MainTex"); the scrolling props move it every frame.
     Vec2 textureOffset{0, 0};
+    /// How much of the material's colour shows unlit (lamps, lit signs): 0 lit by the sun and
+    /// ambient only, 1 its own colour whatever the light.
+    float emission = 0;
     bool castShadows = true;  ///< kept for scene files; the renderer draws no shadows
     int layer = 0;            ///< 0 to 31 (layers.h); cameras draw the layers of their mask
 

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include "platform/media/assets.h"
+#include "platform/media/icon_textures.h"
 
 namespace fb::media {
 
@@ -51,7 +52,37 @@ bool build_builtin_texture(std::string_view name, TextureData& out) {
         fill(out, 64, [](int x, int y) {
             return (x % 32 < 2 || y % 32 < 2) ? Rgb{40, 40, 48} : Rgb{200, 205, 210};
         });
-    } else {
+    } else if (name == "facade") {
+        // A building's wall: a grid of windows, a few of them lit, over plaster.
+        fill(out, 64, [](int x, int y) {
+            const int cx = x % 16, cy = y % 16, cell = (x / 16) * 7 + (y / 16) * 3;
+            if (cx < 3 || cx > 12 || cy < 3 || cy > 12) return Rgb{236, 228, 214};
+            if (cx == 3 || cx == 12 || cy == 3 || cy == 12) return Rgb{170, 165, 160};
+            return cell % 5 == 1 ? Rgb{255, 222, 140} : Rgb{88, 118, 150};
+        });
+    } else if (name == "pavement") {
+        fill(out, 64, [](int x, int y) {
+            const int grain = ((x * 13 + y * 29) % 7) - 3;
+            const bool joint = x % 32 == 0 || y % 32 == 0;
+            const auto v = static_cast<std::uint8_t>((joint ? 150 : 196) + grain);
+            return Rgb{v, static_cast<std::uint8_t>(v - 4), static_cast<std::uint8_t>(v - 10)};
+        });
+    } else if (name == "grass") {
+        fill(out, 64, [](int x, int y) {
+            const int n = ((x * 73 + y * 151 + (x * y) % 11) % 23) - 11;
+            return Rgb{static_cast<std::uint8_t>(92 + n), static_cast<std::uint8_t>(150 + n),
+                       static_cast<std::uint8_t>(70 + n / 2)};
+        });
+    } else if (name == "tiles") {
+        // The garage floor: large light tiles with thin grout lines.
+        fill(out, 64, [](int x, int y) {
+            if (x % 32 < 1 || y % 32 < 1) return Rgb{120, 124, 130};
+            const int shade = ((x / 32 + y / 32) % 2) * 10;
+            return Rgb{static_cast<std::uint8_t>(196 - shade),
+                       static_cast<std::uint8_t>(200 - shade),
+                       static_cast<std::uint8_t>(206 - shade)};
+        });
+    } else if (!build_icon_texture(name, out)) {
         return false;
     }
     return true;
@@ -77,9 +108,11 @@ const TextureData* TextureLibrary::get(std::string_view folder, std::string_view
         unsigned char* pixels = name.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
         if (!pixels) {
             std::string why = "no texture \"" + std::string(name) + "\" (" + path.string();
-            why += std::filesystem::exists(path)
-                       ? ": not a readable PNG)"
-                       : " does not exist; built-in: checker, stripes, road, grid)";
+            why +=
+                std::filesystem::exists(path)
+                    ? ": not a readable PNG)"
+                    : " does not exist; built-in: checker, stripes, road, grid, facade, pavement, "
+                      "grass, tiles, blob, round, shadow, coin, icon_...)";
             failures_.emplace(key, why);
             if (error) *error = why;
             return nullptr;

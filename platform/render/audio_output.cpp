@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/media/audio_clip.h"
+#include "platform/render/alsa_quiet.h"
 
 namespace fb::render {
 
@@ -15,6 +16,7 @@ constexpr double kMaxQueuedSeconds = 0.25;
 }  // namespace
 
 bool AudioOutput::try_open(std::string& error) {
+    silence_alsa_errors();  // a missing card is reported once, by us, below
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -1,5 +1,6 @@
 #include "platform/render/font.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@ struct FontFace::Info {
 };
 
 const Glyph& FontAtlas::glyph(int codepoint) const {
+    if (codepoint >= kFirstGlyph + kGlyphCount)
+        if (auto it = extra.find(codepoint); it != extra.end()) return it->second;
     if (codepoint < kFirstGlyph || codepoint >= kFirstGlyph + kGlyphCount) codepoint = '?';
     return glyphs[static_cast<std::size_t>(codepoint - kFirstGlyph)];
 }
@@ -55,23 +58,45 @@ float FontFace::scale_for(float pixel_size) const {
 }
 
 float FontFace::advance_units(int codepoint) const {
+    if (codepoint >= kFirstGlyph + kGlyphCount && has_glyph(codepoint)) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info_->font, codepoint, &advance, &bearing);
+        return static_cast<float>(advance);
+    }
     if (codepoint < kFirstGlyph || codepoint >= kFirstGlyph + kGlyphCount) codepoint = '?';
     return advances_[static_cast<std::size_t>(codepoint - kFirstGlyph)];
 }
 
-std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size) const {
+float FontFace::kern_units(int left, int right) const {
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, left, right));
+}
+
+bool FontFace::has_glyph(int codepoint) const {
+    return stbtt_FindGlyphIndex(&info_->font, codepoint) != 0;
+}
+
+std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size, const std::vector<int>& extra) const {
     auto atlas = std::make_unique<FontAtlas>();
     atlas->pixel_size = pixel_size;
     std::vector<stbtt_packedchar> packed(kGlyphCount);
+    std::vector<int> more(extra);
+    std::vector<stbtt_packedchar> packed_more(more.size());
+    stbtt_pack_range ranges[2] = {};
+    ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(pixel_size));
+    ranges[0].first_unicode_codepoint_in_range = kFirstGlyph;
+    ranges[0].num_chars = kGlyphCount;
+    ranges[0].chardata_for_range = packed.data();
+    ranges[1].font_size = ranges[0].font_size;
+    ranges[1].array_of_unicode_codepoints = more.data();
+    ranges[1].num_chars = static_cast<int>(more.size());
+    ranges[1].chardata_for_range = packed_more.data();
     // Grow the atlas until every glyph fits.
     for (int side = 256;; side *= 2) {
         atlas->width = atlas->height = side;
         atlas->coverage.assign(static_cast<std::size_t>(side) * side, 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, atlas->coverage.data(), side, side, 0, 1, nullptr)) break;
-        const int ok = stbtt_PackFontRange(&pc, bytes_.data(), 0,
-                                           STBTT_POINT_SIZE(static_cast<float>(pixel_size)),
-                                           kFirstGlyph, kGlyphCount, packed.data());
+        const int ok = stbtt_PackFontRanges(&pc, bytes_.data(), 0, ranges, more.empty() ? 1 : 2);
         stbtt_PackEnd(&pc);
         if (ok || side >= 4096) break;
     }
@@ -80,6 +105,11 @@ std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size) const {
         const auto& p = packed[static_cast<std::size_t>(i)];
         atlas->glyphs[static_cast<std::size_t>(i)] = {p.x0,   p.y0,    p.x1,    p.y1,      p.xoff,
                                                       p.yoff, p.xoff2, p.yoff2, p.xadvance};
+    }
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        const auto& p = packed_more[i];
+        atlas->extra[more[i]] = {p.x0,   p.y0,    p.x1,    p.y1,      p.xoff,
+                                 p.yoff, p.xoff2, p.yoff2, p.xadvance};
     }
     const float s = scale_for(static_cast<float>(pixel_size));
     atlas->ascent = ascent_ * s;
@@ -120,9 +150,25 @@ const FontFace* FontLibrary::face(std::string_view name, std::string_view style,
     return name == "DejaVuSans" ? nullptr : face("DejaVuSans", "", log);
 }
 
-FontAtlas& FontLibrary::atlas(const FontFace& face, int pixel_size) {
+FontAtlas& FontLibrary::atlas(const FontFace& face, int pixel_size, const std::vector<int>& text) {
     auto& slot = atlases_[{&face, pixel_size}];
     if (!slot) slot = face.bake(pixel_size);
+    // Characters beyond Latin-1 join the atlas the first time a text uses them.
+    std::vector<int> missing;
+    for (int cp : text)
+        if (cp >= kFirstGlyph + kGlyphCount && !slot->extra.count(cp) && face.has_glyph(cp) &&
+            std::find(missing.begin(), missing.end(), cp) == missing.end())
+            missing.push_back(cp);
+    if (!missing.empty()) {
+        for (const auto& [cp, glyph] : slot->extra) missing.push_back(cp);
+        std::sort(missing.begin(), missing.end());
+        // Baked again in place: texts hold on to the atlas and lay out anew on the revision.
+        FontAtlas fresh = std::move(*face.bake(pixel_size, missing));
+        fresh.revision = slot->revision + 1;
+        fresh.gl_texture = slot->gl_texture;  // the renderer fills it again
+        *slot = std::move(fresh);
+        ++rebakes_;
+    }
     return *slot;
 }
 

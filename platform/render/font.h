@@ -16,7 +16,9 @@ class Log;
 
 namespace fb::render {
 
-/// Codepoints the atlases hold: printable ASCII and Latin-1. Others draw as '?'.
+/// Codepoints every atlas holds from the start: printable ASCII and Latin-1. Any other
+/// character a text uses is added to the atlas when first asked for (FontLibrary::atlas); one the
+/// face lacks draws as '?'.
 constexpr int kFirstGlyph = 32, kGlyphCount = 224;
 
 struct Glyph {
@@ -31,6 +33,9 @@ struct FontAtlas {
     int width = 0, height = 0;
     std::vector<std::uint8_t> coverage;              ///< width × height, rows from the top
     std::vector<Glyph> glyphs;                       ///< kGlyphCount, from kFirstGlyph
+    std::map<int, Glyph> extra;                      ///< characters beyond Latin-1
+    int revision = 0;                                ///< grows when baked again with more
+    int uploaded_revision = -1;                      ///< the revision the renderer uploaded
     float ascent = 0, descent = 0, line_height = 0;  ///< pixels (descent negative)
     unsigned gl_texture = 0;                         ///< set by the renderer once uploaded
     const Glyph& glyph(int codepoint) const;
@@ -47,6 +52,10 @@ class FontFace {
     float scale_for(float pixel_size) const;
     /// Advance of a codepoint in font units.
     float advance_units(int codepoint) const;
+    /// The kerning between two neighbours in font units (negative pulls them together).
+    float kern_units(int left, int right) const;
+    /// Whether the face has a glyph for the codepoint.
+    bool has_glyph(int codepoint) const;
     /// Ascent, descent (negative) and line gap in font units.
     float ascent_units() const { return ascent_; }
     float descent_units() const { return descent_; }
@@ -55,8 +64,8 @@ class FontFace {
     float line_height(float pixel_size) const {
         return (ascent_ - descent_ + line_gap_) * scale_for(pixel_size);
     }
-    /// Bakes the atlas of one pixel size.
-    std::unique_ptr<FontAtlas> bake(int pixel_size) const;
+    /// Bakes the atlas of one pixel size: Latin-1 and the `extra` codepoints.
+    std::unique_ptr<FontAtlas> bake(int pixel_size, const std::vector<int>& extra = {}) const;
 
   private:
     FontFace() = default;
@@ -74,15 +83,19 @@ class FontLibrary {
     /// style falls back to the plain face, an unknown name to DejaVuSans, each logged once.
     /// nullptr only when no font file can be read at all.
     const FontFace* face(std::string_view name, std::string_view style, Log& log);
-    /// The atlas of `face` at `pixel_size` (baked on first use).
-    FontAtlas& atlas(const FontFace& face, int pixel_size);
+    /// The atlas of `face` at `pixel_size` (baked on first use), holding every codepoint of
+    /// `text` the face has (baked again, with a new revision, when one is missing).
+    FontAtlas& atlas(const FontFace& face, int pixel_size, const std::vector<int>& text = {});
     /// Every atlas baked so far (for releasing their textures).
     std::vector<FontAtlas*> atlases();
+    /// How many times an atlas was baked again with more characters.
+    int rebakes() const { return rebakes_; }
 
   private:
     std::map<std::string, std::unique_ptr<FontFace>, std::less<>> faces_;
     std::map<std::string, bool, std::less<>> reported_;
     std::map<std::pair<const FontFace*, int>, std::unique_ptr<FontAtlas>> atlases_;
+    int rebakes_ = 0;
 };
 
 /// Decodes UTF-8 into codepoints (a malformed byte reads as '?').

@@ -13,6 +13,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/render_targets.h"
+#include "platform/render/scene_lighting.h"
 #include "platform/render/shader.h"
 
 namespace fb::render {
@@ -32,14 +33,14 @@ uniform vec4 u_uv_transform;  // scale xy, offset zw
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_tint;
-out float v_distance;
+out vec3 v_view;  // view-space position: its length per pixel is the fog distance
 void main() {
     vec4 view_position = u_view * u_model * vec4(a_position, 1.0);
     gl_Position = u_projection * view_position;
     v_normal = u_normal_matrix * a_normal;
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
     v_tint = a_tint;
-    v_distance = length(view_position.xyz);
+    v_view = view_position.xyz;
 }
 )";
 
@@ -47,12 +48,14 @@ const char* kFragment = R"(#version 330 core
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_tint;
-in float v_distance;
+in vec3 v_view;
 uniform sampler2D u_texture;
 uniform vec4 u_color;
 uniform vec3 u_sun_direction;  // the way the light travels
 uniform vec3 u_sun_color;
-uniform vec3 u_ambient;
+uniform vec3 u_ambient_sky;     // ambient from above (the sky) ...
+uniform vec3 u_ambient_ground;  // ... and from below (the ground)
+uniform float u_emission;       // how much of the colour shows unlit
 uniform vec3 u_fog_color;
 uniform float u_fog_density;  // 0: no fog
 out vec4 frag;
@@ -60,35 +63,28 @@ void main() {
     vec4 base = texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y)) * u_color * vec4(v_tint, 1.0);
     vec3 n = normalize(v_normal);
     float lit = max(dot(n, -u_sun_direction), 0.0);
-    vec3 colour = base.rgb * (u_ambient + u_sun_color * lit);
-    float f = u_fog_density * v_distance;
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    vec3 colour = mix(base.rgb * (ambient + u_sun_color * lit), base.rgb, u_emission);
+    float f = u_fog_density * length(v_view);
     float fog = clamp(exp(-f * f), 0.0, 1.0);
     frag = vec4(mix(u_fog_color, colour, fog), base.a);
 }
 )";
-
-Vec3 rgb(Color c) {
-    return {c.r, c.g, c.b};
-}
-
-const Color kSkyBlue{0.55f, 0.74f, 0.92f, 1};
-const Vec3 kDefaultSunDirection = glm::normalize(Vec3(0.3f, -1, 0.4f));
-const Vec3 kDefaultSunColor(0.8f);
-const Vec3 kDefaultAmbient(0.35f, 0.37f, 0.42f);
 
 }  // namespace
 
 SceneRenderer::SceneRenderer(GpuCache& cache)
     : cache_(cache),
       shader_(std::make_unique<ShaderProgram>(kVertex, kFragment)),
+      lighting_uniforms_(std::make_unique<LightingUniforms>(*shader_)),
+      sky_(std::make_unique<SkyPass>()),
       targets_(std::make_unique<RenderTargets>()),
       dynamic_(std::make_unique<DynamicMeshes>()) {
     const ShaderProgram& p = *shader_;
-    uniforms_ = {
-        p.uniform("u_model"),         p.uniform("u_view"),         p.uniform("u_projection"),
-        p.uniform("u_normal_matrix"), p.uniform("u_uv_transform"), p.uniform("u_color"),
-        p.uniform("u_sun_direction"), p.uniform("u_sun_color"),    p.uniform("u_ambient"),
-        p.uniform("u_fog_color"),     p.uniform("u_fog_density")};
+    uniforms_ = {p.uniform("u_model"),        p.uniform("u_view"),
+                 p.uniform("u_projection"),   p.uniform("u_normal_matrix"),
+                 p.uniform("u_uv_transform"), p.uniform("u_color"),
+                 p.uniform("u_emission")};
     p.use();
     glUniform1i(p.uniform("u_texture"), 0);  // every draw samples texture unit 0
     glUseProgram(0);
@@ -108,20 +104,9 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     // The renderers, the sun and the fog are the same for every camera of the frame: find them
     // once.
     find_drawables(engine);
-    const media::RenderSettings* settings = media::RenderSettings::find(engine);
-    const bool fog = settings && settings->fogEnabled && settings->fogDensity > 0;
-    const media::Light* sun = media::Light::sun(engine);
-
+    lighting_ = SceneLighting::of(engine);
     shader_->use();
-    const Vec3 sun_direction = sun ? sun->direction() : kDefaultSunDirection;
-    const Vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : kDefaultSunColor;
-    const Vec3 ambient = settings ? rgb(settings->ambientColor) : kDefaultAmbient;
-    const Vec3 fog_color = settings ? rgb(settings->fogColor) : Vec3(0);
-    glUniform3fv(uniforms_.sun_direction, 1, glm::value_ptr(sun_direction));
-    glUniform3fv(uniforms_.sun_color, 1, glm::value_ptr(sun_color));
-    glUniform3fv(uniforms_.ambient, 1, glm::value_ptr(ambient));
-    glUniform3fv(uniforms_.fog_color, 1, glm::value_ptr(fog_color));
-    glUniform1f(uniforms_.fog_density, fog ? settings->fogDensity : 0.0f);
+    lighting_uniforms_->apply(lighting_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
@@ -129,12 +114,10 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    // A plain sky: the fog colour when there is fog (so the horizon blends), else blue.
-    const Color sky = fog ? settings->fogColor : kSkyBlue;
-    draw_target_cameras(engine, sky);
+    draw_target_cameras(engine);
     int drawn = 0;
     for (const media::Camera* cam : cameras_)
-        if (cam->targetTexture.empty()) drawn += draw_camera(engine, *cam, sky, width, height);
+        if (cam->targetTexture.empty()) drawn += draw_camera(engine, *cam, width, height);
     stats_.draw_calls += drawn;
     dynamic_->end_frame();
 
@@ -145,8 +128,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     return drawn;
 }
 
-int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Color sky, int width,
-                               int height) {
+int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int width, int height) {
     const Vec2 vp_pos = glm::clamp(camera.viewportPosition, Vec2(0), Vec2(1));
     const Vec2 vp_size = glm::clamp(camera.viewportSize, Vec2(0), Vec2(1) - vp_pos);
     const int vx = static_cast<int>(std::lround(vp_pos.x * width));
@@ -156,10 +138,11 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
     if (vw <= 0 || vh <= 0) return 0;
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
+    const glm::mat4 view = camera.view_matrix();
+    const glm::mat4 projection = camera.projection_matrix(static_cast<float>(vw) / vh);
     switch (camera.clearFlags) {
-        case media::ClearFlags::Skybox:
-            glClearColor(sky.r, sky.g, sky.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        case media::ClearFlags::Skybox:  // the sky fills what the opaque meshes leave
+            glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case media::ClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.r, camera.backgroundColor.g,
@@ -173,8 +156,6 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
             break;
     }
 
-    const glm::mat4 view = camera.view_matrix();
-    const glm::mat4 projection = camera.projection_matrix(static_cast<float>(vw) / vh);
     gather(engine, camera, projection * view, std::max(projection[0][0], projection[1][1]));
     glUniformMatrix4fv(uniforms_.view, 1, GL_FALSE, glm::value_ptr(view));
     glUniformMatrix4fv(uniforms_.projection, 1, GL_FALSE, glm::value_ptr(projection));
@@ -183,7 +164,14 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
     unsigned bound_vao = 0, bound_texture = 0;
     GLenum front_face = 0;
     bool blending = false;
+    bool sky_pending = camera.clearFlags == media::ClearFlags::Skybox;
+    auto draw_sky = [&] {
+        sky_->draw(view, projection, lighting_.sky);
+        sky_pending = false;
+        bound_vao = 0;  // the sky pass binds its own
+    };
     for (const Item& item : items_) {
+        if (item.transparent && sky_pending) draw_sky();
         if (item.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -212,8 +200,10 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, Colo
         glUniformMatrix3fv(uniforms_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
         glUniform4fv(uniforms_.uv_transform, 1, glm::value_ptr(item.uv_transform));
         glUniform4f(uniforms_.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        glUniform1f(uniforms_.emission, item.emission);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
+    if (sky_pending) draw_sky();
     if (blending) {  // the next camera's clear must reach the depth buffer
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

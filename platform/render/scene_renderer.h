@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/scene_lighting.h"
 
 namespace fb {
 class Engine;
@@ -22,6 +23,8 @@ namespace fb::render {
 class GpuCache;
 struct GpuMesh;
 class ShaderProgram;
+class LightingUniforms;
+class SkyPass;
 class RenderTargets;
 class DynamicMeshes;
 
@@ -54,12 +57,12 @@ class SceneRenderer {
         glm::vec4 uv_transform;  ///< scale xy, offset zw
         float distance;
         bool transparent;
+        float emission = 0;  ///< how much of the colour shows unlit
     };
     struct Uniforms {
-        int model, view, projection, normal_matrix, uv_transform, color;
-        int sun_direction, sun_color, ambient, fog_color, fog_density;
+        int model, view, projection, normal_matrix, uv_transform, color, emission;
     };
-    int draw_camera(Engine& engine, const media::Camera& camera, Color sky, int width, int height);
+    int draw_camera(Engine& engine, const media::Camera& camera, int width, int height);
     /// Fills items_ with what `camera` sees, in drawing order.
     void gather(Engine& engine, const media::Camera& camera, const glm::mat4& view_projection,
                 float projection_scale);
@@ -69,11 +72,14 @@ class SceneRenderer {
     /// Finds this frame's renderers, ribbons and batches (the same for every camera).
     void find_drawables(Engine& engine);
     /// Draws the cameras that have a target texture into their render targets.
-    void draw_target_cameras(Engine& engine, Color sky);
+    void draw_target_cameras(Engine& engine);
 
     GpuCache& cache_;
     std::unique_ptr<ShaderProgram> shader_;
     Uniforms uniforms_{};
+    std::unique_ptr<LightingUniforms> lighting_uniforms_;
+    std::unique_ptr<SkyPass> sky_;
+    SceneLighting lighting_;  // this frame's
     // Kept across frames so a frame reuses their storage.
     std::vector<media::Camera*> cameras_;
     std::vector<media::MeshRenderer*> renderers_;

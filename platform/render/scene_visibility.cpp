@@ -62,7 +62,7 @@ void SceneRenderer::find_drawables(Engine& engine) {
     });
 }
 
-void SceneRenderer::draw_target_cameras(Engine& engine, Color sky) {
+void SceneRenderer::draw_target_cameras(Engine& engine) {
     GLint screen = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
     bool bound_other = false;
@@ -73,7 +73,7 @@ void SceneRenderer::draw_target_cameras(Engine& engine, Color sky) {
         bound_other = true;
         if (!targets_->bind(cam->targetTexture, w, h, engine.log())) continue;
         stats_.draw_calls +=
-            draw_camera(engine, *cam, sky, std::clamp(w, 1, 4096), std::clamp(h, 1, 4096));
+            draw_camera(engine, *cam, std::clamp(w, 1, 4096), std::clamp(h, 1, 4096));
         ++stats_.target_cameras;
     }
     if (bound_other) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
@@ -105,7 +105,7 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
         items_.push_back({mesh, texture, model, r->color, glm::vec4(r->textureScale, offset),
-                          glm::length(centre - eye), r->color.a < 0.999f});
+                          glm::length(centre - eye), r->color.a < 0.999f, r->emission});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {

@@ -23,6 +23,7 @@ const char* style_suffix(ui::FontStyle style) {
 }  // namespace
 
 bool TextCache::made_from(const Entry& e, const ui::Text& text, ui::Rect box, float scale) {
+    if (e.glyphs.atlas && e.glyphs.atlas->revision != e.atlas_revision) return false;
     return e.box == box && e.scale == scale && e.font_size == text.fontSize &&
            e.style == text.fontStyle && e.alignment == text.alignment &&
            e.best_fit == text.bestFit && e.best_fit_min == text.bestFitMinSize &&
@@ -49,10 +50,11 @@ void TextCache::lay_out(Entry& e, const ui::Text& text, ui::Rect box, float scal
     if (!face) return;
     const std::vector<int> codepoints = decode_utf8(text.text);
     const int px = std::clamp(text_pixel_size(*face, codepoints, text, scale, box), 1, 512);
-    FontAtlas& atlas = fonts_.atlas(*face, px);
+    FontAtlas& atlas = fonts_.atlas(*face, px, codepoints);
     const auto lines = wrap_text(*face, codepoints, static_cast<float>(px), box.width);
     place_glyphs(atlas, lines, box, text.alignment, e.glyphs.quads);
     e.glyphs.atlas = &atlas;
+    e.atlas_revision = atlas.revision;
     e.drawable = true;
 }
 

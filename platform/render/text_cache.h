@@ -45,6 +45,7 @@ class TextCache {
         ui::TextAnchor alignment{};
         ui::Rect box;
         float scale = 0;
+        int atlas_revision = 0;  // the atlas grows when a text brings new characters
         // The layout, and whether it was asked for since the last end_frame().
         Glyphs glyphs;
         bool drawable = false;

@@ -22,9 +22,12 @@ std::vector<TextLine> wrap_text(const FontFace& face, const std::vector<int>& te
             continue;
         }
         if (cp == '\r') continue;
-        const float advance = face.advance_units(cp) * s;
+        const float kern =
+            line->codepoints.empty() ? 0.0f : face.kern_units(line->codepoints.back(), cp) * s;
+        const float advance = face.advance_units(cp) * s + kern;
         if (cp == ' ') {
             line->codepoints.push_back(cp);
+            line->kerns.push_back(kern);
             line->width += advance;
             word_start = line->codepoints.size();
             word_start_width = line->width;
@@ -35,19 +38,36 @@ std::vector<TextLine> wrap_text(const FontFace& face, const std::vector<int>& te
             TextLine next;
             next.codepoints.assign(line->codepoints.begin() + static_cast<long>(word_start),
                                    line->codepoints.end());
+            next.kerns.assign(line->kerns.begin() + static_cast<long>(word_start),
+                              line->kerns.end());
             next.width = line->width - word_start_width;
+            if (!next.kerns.empty()) {  // a line's first character has no left neighbour
+                next.width -= next.kerns.front();
+                next.kerns.front() = 0;
+            }
             line->codepoints.resize(word_start);
+            line->kerns.resize(word_start);
             line->width = word_start_width;
             while (!line->codepoints.empty() && line->codepoints.back() == ' ') {
-                line->width -= face.advance_units(' ') * s;
+                line->width -= face.advance_units(' ') * s + line->kerns.back();
                 line->codepoints.pop_back();
+                line->kerns.pop_back();
             }
             lines.push_back(std::move(next));
             line = &lines.back();
             word_start = 0;
             word_start_width = 0;
+            line->codepoints.push_back(cp);
+            const float k =
+                line->codepoints.size() > 1
+                    ? face.kern_units(line->codepoints[line->codepoints.size() - 2], cp) * s
+                    : 0.0f;
+            line->kerns.push_back(k);
+            line->width += advance - kern + k;
+            continue;
         }
         line->codepoints.push_back(cp);
+        line->kerns.push_back(kern);
         line->width += advance;
     }
     return lines;
@@ -99,7 +119,9 @@ void place_glyphs(const FontAtlas& atlas, const std::vector<TextLine>& lines, ui
         const float baseline =
             std::round(top - atlas.line_height * static_cast<float>(i) - atlas.ascent);
         pen = std::round(pen);
-        for (int cp : line.codepoints) {
+        for (std::size_t k = 0; k < line.codepoints.size(); ++k) {
+            const int cp = line.codepoints[k];
+            if (k < line.kerns.size()) pen += line.kerns[k];
             const Glyph& g = atlas.glyph(cp);
             if (g.x1 > g.x0 && g.y1 > g.y0) {
                 const float x0 = pen + g.xoff, x1 = pen + g.xoff2;

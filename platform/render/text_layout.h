@@ -16,11 +16,12 @@ struct FontAtlas;
 
 struct TextLine {
     std::vector<int> codepoints;
-    float width = 0;  ///< pixels
+    std::vector<float> kerns;  ///< pixels added before each codepoint (kerning; may be empty)
+    float width = 0;           ///< pixels
 };
 
 /// Breaks `text` into lines no wider than `max_width` pixels at `pixel_size` (a word wider than
-/// the line stays whole on its own line).
+/// the line stays whole on its own line), with the face's kerning between neighbours.
 std::vector<TextLine> wrap_text(const FontFace& face, const std::vector<int>& text,
                                 float pixel_size, float max_width);
 

@@ -1,6 +1,7 @@
 #include "platform/render/ui_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/shader.h"
+#include "platform/render/widget_look.h"
 #include "platform/ui/raw_image.h"
 
 namespace fb::render {
@@ -80,17 +82,24 @@ UiRenderer::~UiRenderer() {
 }
 
 int UiRenderer::draw(Engine& engine, const ui::Layout& layout, int width, int height) {
+    layout_ = &layout;
     // Gather every quad first (this may upload a sprite or a glyph atlas), then draw them.
-    vertices_.clear();
-    batches_.clear();
-    for (const ui::DrawItem& item : layout.draw_list()) {
-        if (item.color.a <= 0.0f || item.rect.width <= 0 || item.rect.height <= 0) continue;
-        if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic))
-            draw_text(engine, *text, item, widget_scale(layout, item));
-        else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
-            draw_image(engine, *image, item);
-        else if (const auto* raw = dynamic_cast<const ui::RawImage*>(item.graphic))
-            draw_raw_image(engine, *raw, item);
+    // A text that brings new characters bakes its atlas again, which moves the glyphs of texts
+    // gathered before it: gather once more then (they lay out again on the new revision).
+    for (int pass = 0; pass < 2; ++pass) {
+        const int rebakes = fonts_.rebakes();
+        vertices_.clear();
+        batches_.clear();
+        for (const ui::DrawItem& item : layout.draw_list()) {
+            if (item.color.a <= 0.0f || item.rect.width <= 0 || item.rect.height <= 0) continue;
+            if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic))
+                draw_text(engine, *text, item, widget_scale(layout, item));
+            else if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic))
+                draw_image(engine, *image, item);
+            else if (const auto* raw = dynamic_cast<const ui::RawImage*>(item.graphic))
+                draw_raw_image(engine, *raw, item);
+        }
+        if (fonts_.rebakes() == rebakes) break;
     }
     texts_.end_frame();
     if (batches_.empty()) return 0;
@@ -144,7 +153,13 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
     const GpuTexture* t =
         image.sprite.empty() ? nullptr : cache_.texture("sprites", image.sprite, engine.log());
     if (!t) {  // a plain rectangle; a missing sprite (reported once) still shows as one
-        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        if (const auto* button = image.game_object().get_component<ui::Button>();
+            button && image.sprite.empty())
+            draw_button(engine, *button, item);
+        else if (image.sprite.empty() && covers_its_button(image, item))
+            draw_rounded(engine, item);  // an overlay (a lock) takes its button's shape
+        else
+            quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
         return;
     }
     ui::Rect r = item.rect;
@@ -163,9 +178,50 @@ void UiRenderer::draw_image(Engine& engine, const ui::Image& image, const ui::Dr
     quad(r, 0, 0, 1, 1, item.color, t->id);
 }
 
+bool UiRenderer::covers_its_button(const ui::Image& image, const ui::DrawItem& item) const {
+    const GameObject* parent = image.game_object().parent();
+    if (!layout_ || !parent || !parent->get_component<ui::Button>()) return false;
+    const ui::Rect* button = layout_->rect_of(*parent);
+    return button && std::abs(button->x - item.rect.x) < 1 &&
+           std::abs(button->y - item.rect.y) < 1 && std::abs(button->width - item.rect.width) < 1 &&
+           std::abs(button->height - item.rect.height) < 1;
+}
+
+void UiRenderer::draw_rounded(Engine& engine, const ui::DrawItem& item) {
+    const GpuTexture* round = cache_.texture("sprites", "round", engine.log());
+    if (!round) {
+        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        return;
+    }
+    const ButtonShape shape = button_shape(item.rect, false, false);
+    nine_slice(shape.body, shape.radius, [&](const Slice& sl) {
+        quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, item.color, round->id);
+    });
+}
+
+void UiRenderer::draw_button(Engine& engine, const ui::Button& button, const ui::DrawItem& item) {
+    const GpuTexture* round = cache_.texture("sprites", "round", engine.log());
+    const GpuTexture* soft = cache_.texture("sprites", "shadow", engine.log());
+    if (!round || !soft) {
+        quad(item.rect, 0, 0, 1, 1, item.color, cache_.white());
+        return;
+    }
+    const ButtonShape shape = button_shape(item.rect, button.pressed(), button.interactable);
+    if (shape.shadow) {
+        const Color shade{0.02f, 0.04f, 0.1f, shape.shadow_alpha * item.color.a};
+        nine_slice(shape.shadow_rect, shape.shadow_radius, [&](const Slice& sl) {
+            quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, shade, soft->id);
+        });
+    }
+    nine_slice(shape.body, shape.radius, [&](const Slice& sl) {
+        quad(sl.rect, sl.u0, sl.v0, sl.u1, sl.v1, item.color, round->id);
+    });
+}
+
 unsigned UiRenderer::atlas_texture(FontAtlas& atlas) {
-    if (atlas.gl_texture) return atlas.gl_texture;
-    glGenTextures(1, &atlas.gl_texture);
+    if (atlas.gl_texture && atlas.uploaded_revision == atlas.revision) return atlas.gl_texture;
+    if (!atlas.gl_texture) glGenTextures(1, &atlas.gl_texture);
+    atlas.uploaded_revision = atlas.revision;
     glBindTexture(GL_TEXTURE_2D, atlas.gl_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,

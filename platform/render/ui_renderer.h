@@ -48,12 +48,18 @@ class UiRenderer {
     void quad(const ui::Rect& r, float u0, float v0, float u1, float v1, Color c, unsigned texture);
     void draw_text(Engine& engine, const ui::Text& text, const ui::DrawItem& item, float scale);
     void draw_image(Engine& engine, const ui::Image& image, const ui::DrawItem& item);
+    /// A plain button image: rounded, with a soft shadow (see widget_look.h).
+    void draw_button(Engine& engine, const ui::Button& button, const ui::DrawItem& item);
+    /// A plain image exactly over its parent button (a lock, a highlight) is drawn rounded too.
+    bool covers_its_button(const ui::Image& image, const ui::DrawItem& item) const;
+    void draw_rounded(Engine& engine, const ui::DrawItem& item);
     void draw_raw_image(Engine& engine, const ui::RawImage& image, const ui::DrawItem& item);
     /// Sends this frame's vertices to the GPU unless they are the ones already there.
     void upload();
     unsigned atlas_texture(FontAtlas& atlas);
 
     GpuCache& cache_;
+    const ui::Layout* layout_ = nullptr;  // the one being drawn
     const RenderTargets* targets_ = nullptr;
     FontLibrary fonts_;
     TextCache texts_{fonts_};

@@ -67,7 +67,8 @@ void Layout::recompute(const Engine& engine, Vec2 screen) {
     draw_list_.clear();
     placed_.clear();
     found_.clear();
-    for (GameObject* root : engine.roots()) find_canvases(*root, found_);
+    engine.roots(roots_);
+    for (GameObject* root : roots_) find_canvases(*root, found_);
     // Insertion keeps equal sorting orders in scene order without a sort's scratch buffer.
     for (std::size_t i = 1; i < found_.size(); ++i)
         for (std::size_t j = i;

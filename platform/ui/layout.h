@@ -100,6 +100,7 @@ class Layout {
     std::vector<DrawItem> draw_list_;
     std::vector<Placed> placed_;  // sorted by object after each layout, for lookups
     std::vector<FoundCanvas> found_;
+    std::vector<GameObject*> roots_;  // the engine's roots, refilled in place each layout
 };
 
 /// The screen rectangle (pixels, origin bottom-left) of one active object under a screen-space

@@ -261,6 +261,8 @@ class SettingsSwitches : public MenuSceneFile {
             if (!image || &image->game_object() == button || items[i].color == face ||
                 !inside(*area, items[i].rect))
                 continue;
+            // The button's own symbol is always there; only what comes and goes is a mark.
+            if (image->sprite.rfind("icon_", 0) == 0) continue;
             bool covered = false;
             for (std::size_t j = i + 1; j < items.size() && !covered; ++j)
                 covered = items[j].color.a >= 1 && inside(items[j].rect, items[i].rect);

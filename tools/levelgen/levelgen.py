@@ -120,6 +120,19 @@ def button(name, anchor, pos, size, text, actions, colour="#2d6cdf", active=True
                children=[label(text, text_size)], active=active)
 
 
+def icon(sprite, size):
+    """A symbol drawn by the game (platform/media/icon_textures.h) in the middle of a button."""
+    return obj("Icon", components=[rect([0.5, 0.5], [0, 0], [size, size]),
+                                   {"class": "Image", "sprite": sprite, "raycastTarget": False,
+                                    "preserveAspect": True}])
+
+
+def icon_button(name, anchor, pos, size, sprite, actions, colour="#2d6cdf", active=True):
+    return obj(name, components=[rect(anchor, pos, size), {"class": "Image", "color": colour},
+                                 {"class": "Button", "onClick": actions}],
+               children=[icon(sprite, round(min(size) * 0.6))], active=active)
+
+
 def message(name, text, colour="#1d2a33e0", pos=(0, 170), size=(760, 70), active=False,
             text_size=30):
     return obj(name, components=[rect([0.5, 0.5], list(pos), list(size)),
@@ -488,10 +501,11 @@ def driving_controls():
     touch = obj("TouchSet", components=[dict(FILL)], children=[
         obj(n, components=[rect(left if n in ("Left", "Right") else right, pos, size),
                            {"class": "Image", "color": col}, {"class": "Button"},
-                           {"class": "DriveButton", "action": n}], children=[label(t, 26)])
+                           {"class": "DriveButton", "action": n}],
+            children=[icon(t, 80) if t.startswith("icon_") else label(t, 26)])
         for n, pos, size, col, t in [
-            ("Left", [110, 120], [150, 150], "#2d6cdf", "<"),
-            ("Right", [290, 120], [150, 150], "#2d6cdf", ">"),
+            ("Left", [110, 120], [150, 150], "#2d6cdf", "icon_left"),
+            ("Right", [290, 120], [150, 150], "#2d6cdf", "icon_right"),
             ("Brake", [-270, 110], [130, 150], "#b83232", "BRAKE"),
             ("Accelerate", [-100, 140], [130, 210], "#2f9e44", "GAS")]])
     pedals = lambda: [
@@ -641,8 +655,8 @@ def canvas():
         obj("FuelGauge", components=[rect([1, 1], [-150, -300], [200, 24]),
                                      {"class": "Image", "color": "#2f9e44"}],
             children=[label("FUEL", 18)]),
-        button("Pause", [1, 1], [-330, -40], [90, 60], "II", [call(gm, "pause")],
-               colour="#16324fd0"),
+        icon_button("Pause", [1, 1], [-330, -40], [90, 60], "icon_pause", [call(gm, "pause")],
+                    colour="#16324fd0"),
         button("SwitchCamera", [1, 1], [-430, -40], [90, 60], "CAM",
                [call("DrivingCamera", "SwitchCamera")], colour="#16324fd0"),
         driving_controls(),

@@ -88,9 +88,19 @@ TEST_P(ButtonLooks, AreDrawnWithTheStatesTint) {
     const Image frame = renderer().render(s.engine, kW, kH);
     save_output(frame, std::string("button_") + look.name);
     const Color expected{0.2f * look.tint.r, 0.8f * look.tint.g, 1.0f * look.tint.b, 1};
-    // A corner of the button, clear of its label.
-    const ui::Rect corner{r.x + 4, r.y + 4, 30, 30};
-    EXPECT_EQ(count_near(frame, corner, expected, 4), 30 * 30);
+    // Inside the button, clear of its label and of its rounded corners.
+    const ui::Rect inside{r.x + 40, r.y + r.height / 2 - 15, 30, 30};
+    EXPECT_EQ(count_near(frame, inside, expected, 4), 30 * 30);
+    // The corners are rounded off: the very corner shows what lies behind.
+    EXPECT_FALSE(colour_near(
+        pixel(frame, static_cast<int>(r.x) + 1, static_cast<int>(r.y + r.height) - 2), expected));
+    // A soft shadow falls below a button that can be pressed; a disabled one lies flat.
+    const ui::Rect below{r.x + r.width / 2 - 50, r.y - 10, 100, 2};
+    const double shaded = share_differing(frame, below, kBackground, 3);
+    if (look.interactable)
+        EXPECT_GT(shaded, 0.9) << "no shadow under the button";
+    else
+        EXPECT_LT(shaded, 0.1) << "a disabled button casts no shadow";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ButtonLooks,
@@ -207,6 +217,57 @@ TEST(OffscreenRender, FogFadesDistantMeshesToTheFogColour) {
     const Color fogged = pixel(renderer().render(s.engine, kW, kH), 640, 360);
     EXPECT_LT(clear.r, 0.05f);
     EXPECT_GT(fogged.r, 0.9f) << "exp2 fog at 60 units and density 0.05 leaves ~0.01 of the mesh";
+}
+
+TEST(OffscreenRender, SkyIsAGradientThatMeetsTheFogAtTheHorizonAndShowsTheSun) {
+    Scene s;
+    media::Camera& cam = s.camera({0, 1, 0}, {0, 0, 0}, kBackground);
+    cam.clearFlags = media::ClearFlags::Skybox;
+    s.sun({30, 0, 0});  // shining toward +Z and down: the sun stands behind the camera
+    auto* sky = s.engine.create_object("Settings").add_component<media::RenderSettings>();
+    const Color fog{0.8f, 0.85f, 0.9f, 1}, zenith{0.2f, 0.4f, 0.8f, 1};
+    sky->fogEnabled = true;
+    sky->fogColor = fog;
+    sky->fogDensity = 0.02f;
+    sky->skyZenithColor = zenith;
+    // A wall far ahead, straddling the horizon: the fog hides it in the sky's own colour.
+    s.mesh("cube", {0, 1, 300}, {0.9f, 0.1f, 0.1f, 1}, {150, 40, 1});
+    const Image frame = renderer().render(s.engine, kW, kH);
+    save_output(frame, "sky");
+    EXPECT_TRUE(colour_near(pixel(frame, 640, 360), fog)) << "the horizon is the fog colour";
+    EXPECT_TRUE(colour_near(pixel(frame, 640, 380), fog)) << "the far wall is lost in the fog";
+    const Color top = pixel(frame, 640, kH - 2);
+    auto distance = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    EXPECT_LT(distance(top, zenith), distance(fog, zenith) * 0.6f)
+        << "the sky darkens toward the zenith";
+    // Turned toward the sun: its disc is at the middle of the view.
+    cam.transform().set_local_euler_angles({-30, 180, 0});
+    const Image toward_sun = renderer().render(s.engine, kW, kH);
+    const Color sun = pixel(toward_sun, 640, 360), beside = pixel(toward_sun, 640 + 250, 360);
+    EXPECT_GT(std::min({sun.r, sun.g, sun.b}), 0.85f) << "no sun disc where the sun is";
+    EXPECT_GT(sun.r + sun.g + sun.b, beside.r + beside.g + beside.b + 0.3f)
+        << "the disc outshines the sky beside it";
+}
+
+TEST(OffscreenRender, HemisphereAmbientLightsUpwardFacesFromTheSkyAndDownwardOnesFromTheGround) {
+    Scene s;
+    s.camera({0, 0, -10}, {0, 0, 0}, kBackground);
+    s.sun({50, 30, 0}).intensity = 0;  // ambient only
+    s.mesh("sphere", {0, 0, 0}, {1, 1, 1, 1}, {4, 4, 4});
+    auto* light = s.engine.create_object("Settings").add_component<media::RenderSettings>();
+    light->ambientSkyColor = {0.2f, 0.3f, 0.9f, 1};
+    light->ambientGroundColor = {0.6f, 0.4f, 0.1f, 1};
+    light->ambientColor = {0.5f, 0.5f, 0.5f, 1};
+    const Image flat = renderer().render(s.engine, kW, kH);
+    EXPECT_TRUE(colour_near(pixel(flat, 640, 470), pixel(flat, 640, 250)))
+        << "a flat ambient lights top and bottom alike";
+    light->hemisphereAmbient = true;
+    const Image hemi = renderer().render(s.engine, kW, kH);
+    const Color top = pixel(hemi, 640, 470), bottom = pixel(hemi, 640, 250);
+    EXPECT_GT(top.b, top.r + 0.3f) << "the top is lit by the blue sky";
+    EXPECT_GT(bottom.r, bottom.b + 0.2f) << "the underside by the brown ground";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "app/classes.h"
 #include "platform/media/assets.h"
+#include "platform/media/bus_mesh.h"
+#include "platform/media/mesh_data.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "platform/ui/pointer.h"
@@ -229,8 +231,134 @@ INSTANTIATE_TEST_SUITE_P(
                                      home(g);
                                      g.press("SettingButton");
                                      g.run(1.0);
+                                 }},
+                      ScreenCase{"exit", true,
+                                 [](Game& g) {
+                                     home(g);
+                                     g.press("ExitButton");
+                                     g.run(1.0);
+                                 }},
+                      ScreenCase{"cross_promotion", true,
+                                 [](Game& g) {
+                                     home(g);
+                                     g.press("SetActive");  // "Our games"
+                                     g.run(1.0);
                                  }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The garage's buses are built from separate objects that level play and the vehicle
+// controller reach by path: a wheel turns, a door opens, a lamp lights on its own.
+struct BusCase {
+    int index;
+    const char* model;
+};
+
+class GarageBuses : public ::testing::TestWithParam<BusCase> {};
+
+TEST_P(GarageBuses, AreMadeOfPartsReachableByPathThatChangeThePictureWhenMoved) {
+    if (!scenes_present()) GTEST_SKIP() << "the menu scenes are not in the tree yet";
+    const BusCase& c = GetParam();
+    Game g(true);
+    garage(g, c.index);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string bus = "Garage/Bus" + std::to_string(c.index);
+    const media::BusShape* shape = media::bus_shape(c.model);
+    ASSERT_NE(shape, nullptr);
+    std::vector<std::string> parts{"Body",       "Door",       "Windows",    "Interior",
+                                   "HeadlightL", "HeadlightR", "TaillightL", "TaillightR",
+                                   "IndicatorL", "IndicatorR", "WheelFL",    "WheelFR",
+                                   "WheelRL",    "WheelRR",    "WheelFL/Hub"};
+    if (shape->axles.size() == 3) parts.insert(parts.end(), {"WheelRL2", "WheelRR2"});
+    for (const std::string& part : parts) {
+        GameObject* o = g.engine.find(bus + "/" + part);
+        ASSERT_NE(o, nullptr) << bus << "/" << part;
+        EXPECT_NE(o->get_component<media::MeshRenderer>(), nullptr) << part << " draws nothing";
+    }
+    // Each wheel sits where the body's wheel arch is (the meshes and the scene agree).
+    const char* left[] = {"WheelFL", "WheelRL", "WheelRL2"};
+    for (std::size_t axle = 0; axle < shape->axles.size(); ++axle) {
+        const Vec3 p = g.engine.find(bus + "/" + left[axle])->transform().local_position();
+        EXPECT_NEAR(p.x, -shape->wheel_x(), 1e-3) << left[axle];
+        EXPECT_NEAR(p.y, shape->wheel_radius, 1e-3) << left[axle];
+        EXPECT_NEAR(p.z, shape->axles[axle], 1e-3) << left[axle];
+    }
+
+    const Image before = renderer().render(g.engine, kW, kH);
+    save_output(before, std::string("bus_parts_") + c.model);
+    // Turning one wheel a fifth of a slot shows; so does opening the door and lighting a lamp.
+    auto changed_by = [&](const std::string& part, auto&& move, auto&& undo) {
+        GameObject& o = *g.engine.find(bus + "/" + part);
+        move(o);
+        const Image after = renderer().render(g.engine, kW, kH);
+        undo(o);
+        return changed(before, after, {0, 0, kW, kH});
+    };
+    const int wheel = changed_by(
+        "WheelFR",
+        [](GameObject& o) { o.transform().rotate(Vec3(1, 0, 0), 36, Transform::Space::Self); },
+        [](GameObject& o) { o.transform().rotate(Vec3(1, 0, 0), -36, Transform::Space::Self); });
+    EXPECT_GT(wheel, 30) << "turning the front wheel does not change the picture";
+    const int door = changed_by(
+        "Door",
+        [](GameObject& o) {
+            o.transform().set_local_euler_angles({0, 80, 0});
+        },
+        [](GameObject& o) {
+            o.transform().set_local_euler_angles({0, 0, 0});
+        });
+    EXPECT_GT(door, 300) << "opening the door does not change the picture";
+    const int hidden_windows = changed_by(
+        "Windows", [](GameObject& o) { o.set_active(false); },
+        [](GameObject& o) { o.set_active(true); });
+    EXPECT_GT(hidden_windows, 1000) << "the windows are not their own object";
+    EXPECT_EQ(changed(before, renderer().render(g.engine, kW, kH), {0, 0, kW, kH}), 0)
+        << "putting every part back gives the same picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Garage, GarageBuses,
+                         ::testing::Values(BusCase{0, "city"}, BusCase{1, "midi"},
+                                           BusCase{2, "coach"}),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.model);
+                         });
+
+TEST(GameplayBuses, AreTheDetailedModelsInTheCity) {
+    // The driving scene builds its buses from the same model files as the garage.
+    const auto scene = media::assets_dir() / "scenes" / "Gamescene.json";
+    if (!std::filesystem::exists(scene)) GTEST_SKIP() << "no gameplay scene in the tree yet";
+    for (int bus : {0, 1, 2}) {
+        SCOPED_TRACE(bus);
+        Game g(true);
+        g.store.set_int(state::kCurrentPlayer, bus);
+        ASSERT_TRUE(g.engine.load_scene("Gamescene"));
+        g.run(2.0);
+        const std::string path = "Bus" + std::to_string(bus);
+        GameObject* o = g.engine.find(path);
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(o->active_in_hierarchy()) << "the chosen bus is the one driven";
+        for (const char* part : {"Model/Body", "Model/Door", "Model/Windows", "Model/WheelFL/Hub",
+                                 "Model/HeadlightL", "Model/TaillightR", "Model/IndicatorL"})
+            EXPECT_NE(g.engine.find(path + "/" + part), nullptr) << part;
+        const Image frame = renderer().render(g.engine, kW, kH);
+        save_output(frame, "screen_gameplay_bus" + std::to_string(bus));
+        EXPECT_GT(distinct_colours(frame), 40);
+    }
+}
+
+TEST(BusMeshes, TheThreeBusesDifferInShapeNotOnlyInColour) {
+    std::vector<Vec3> sizes;
+    for (const char* model : {"city", "midi", "coach"}) {
+        const media::MeshData* body =
+            media::MeshLibrary::shared().get(std::string("bus_") + model + "_body");
+        ASSERT_NE(body, nullptr) << model;
+        sizes.push_back(body->bounds_max - body->bounds_min);
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        for (std::size_t j = i + 1; j < sizes.size(); ++j)
+            EXPECT_TRUE(std::abs(sizes[i].z - sizes[j].z) > 1 ||
+                        std::abs(sizes[i].y - sizes[j].y) > 0.3f)
+                << "buses " << i << " and " << j << " have the same length and height";
+}
 
 }  // namespace
 }  // namespace fb::render::testing

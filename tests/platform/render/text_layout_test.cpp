@@ -97,6 +97,41 @@ TEST_F(TextLayoutTest, AMissingFontOrStyleIsReportedOnceAndDrawnWithAFallback) {
     EXPECT_EQ(log.count_errors(), 2u);
 }
 
+TEST_F(TextLayoutTest, KerningPullsPairsLikeAVTogether) {
+    const float px = 40;
+    const float apart = (face->advance_units('A') + face->advance_units('V')) * face->scale_for(px);
+    const auto lines = wrap_text(*face, decode_utf8("AV"), px, 1000);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].width, apart - 1) << "DejaVu kerns A and V";
+    // Placed glyphs follow the kerned pen: V starts closer to A than its plain advance.
+    const FontAtlas& atlas = fonts.atlas(*face, 40);
+    std::vector<PlacedGlyph> kerned, plain;
+    place_glyphs(atlas, lines, {0, 0, 1000, 100}, ui::TextAnchor::UpperLeft, kerned);
+    TextLine unkerned = lines[0];
+    unkerned.kerns.clear();
+    place_glyphs(atlas, {unkerned}, {0, 0, 1000, 100}, ui::TextAnchor::UpperLeft, plain);
+    ASSERT_EQ(kerned.size(), 2u);
+    EXPECT_LT(kerned[1].screen.x, plain[1].screen.x - 1);
+}
+
+TEST_F(TextLayoutTest, CharactersBeyondLatin1JoinTheAtlasWhenATextUsesThem) {
+    // Greek, Cyrillic, Polish and a euro sign: all in DejaVu Sans, none in Latin-1.
+    const auto text = decode_utf8("Ω Ж ł €");
+    FontAtlas& before = fonts.atlas(*face, 30);
+    const int revision = before.revision;
+    EXPECT_EQ(&before.glyph(0x3A9), &before.glyph('?')) << "not baked yet: drawn as '?'";
+    FontAtlas& after = fonts.atlas(*face, 30, text);
+    EXPECT_EQ(&before, &after) << "the atlas grows in place, so texts may keep it";
+    EXPECT_GT(after.revision, revision);
+    for (int cp : {0x3A9, 0x416, 0x142, 0x20AC}) {
+        const Glyph& g = after.glyph(cp);
+        EXPECT_NE(&g, &after.glyph('?')) << cp;
+        EXPECT_GT(g.x1, g.x0) << cp;
+    }
+    EXPECT_EQ(fonts.atlas(*face, 30, text).revision, after.revision) << "baked once";
+    EXPECT_NE(&after.glyph('A'), &after.glyph('?')) << "Latin-1 stays";
+}
+
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(decode_utf8("A\xc3\xa9"), (std::vector<int>{'A', 0xE9}));
     EXPECT_EQ(decode_utf8("\xc3"), (std::vector<int>{'?'}));
