@@ -411,9 +411,13 @@ Reply cmd_get_text(Console& c, const Args& a) {
 
 Reply cmd_keys(Console& c, const Args& a) {
     a.expect(0, 0);
+    // The store lists each key once, in order: append, since the ordered object's operator[]
+    // searches every key before it (quadratic over a large saved game).
     json out = json::object();
-    for (const auto& entry : c.store().entries())
-        out[entry.key] = entry.is_text ? json(entry.text_value) : json(entry.int_value);
+    auto& members = out.get_ref<json::object_t&>();
+    for (auto& entry : c.store().entries())
+        members.emplace_back(std::move(entry.key), entry.is_text ? json(std::move(entry.text_value))
+                                                                 : json(entry.int_value));
     return value(std::move(out));
 }
 

@@ -2,6 +2,7 @@
 // scene files and every class, loads the first scene, then runs either the window or the
 // headless automation console (commands from a script file or standard input).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "app/classes.h"
 #include "app/console.h"
+#include "app/first_scene.h"
 #include "app/console_analytics.h"
 #include "app/console_physics.h"
 #include "app/autoplay/driver.h"
@@ -53,6 +55,8 @@ struct Options {
     fs::path assets;
     std::string scene;
     std::optional<std::uint32_t> seed;
+    int fps_cap = -1;  // below 0: the saved setting "FpsCap", else the window's default
+    fs::path frame_stats;
     // The driver: --autoplay --drive-to PATH|X,Z [--bus B] [--mode M] [--timeout S]
     bool autoplay = false;
     std::string drive_to;
@@ -66,22 +70,20 @@ struct Options {
 
 fs::path default_assets_dir() {
     if (const char* env = std::getenv("FAREBOX_ASSETS"); env && *env) return env;
+    // Installed: <prefix>/bin/farebox beside <prefix>/share/farebox/assets, wherever the
+    // package was put (or unpacked).
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "farebox" / "assets";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
     return FAREBOX_SOURCE_ASSETS;
 }
 
 void tell(fb::Engine& engine, fb::Log::Level level, const std::string& line) {
     std::cerr << "farebox: " << line << '\n';
     engine.log().add(level, line);
-}
-
-// Loads the first scene; false (after telling the player why) when it cannot be built.
-bool load_first_scene(fb::Engine& engine, const std::string& scene) {
-    const auto serial = engine.log().next_serial();
-    const bool loaded = scene.empty() ? engine.load_scene(0) : engine.load_scene(scene);
-    if (loaded) return true;
-    const fb::Log::Entry* why = engine.log().first_error_since(serial);
-    std::cerr << "farebox: " << (why ? why->text : "the first scene could not be loaded") << '\n';
-    return false;
 }
 
 int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& options,
@@ -118,6 +120,8 @@ int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Opt
 #ifdef FAREBOX_HAS_WINDOW
     fb::render::WindowOptions window;
     window.data_dir = options.data_dir;
+    window.fps_cap = options.fps_cap;
+    window.frame_stats_file = options.frame_stats;
     window.before_frame = std::move(before_frame);
     const int code = fb::render::run_window(engine, window);
     if (code != kNoDisplay) return code;
@@ -148,6 +152,12 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.scene, "First scene to load (default: the build's first)");
     cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
     cli.add_flag("--log-stderr", options.log_stderr, "Echo the game's log to standard error");
+    cli.add_option("--fps-cap", options.fps_cap,
+                   "Frames per second at most in the window, 0 for none (default: 60 when the "
+                   "display gives no vsync; the saved setting FpsCap)")
+        ->check(CLI::Range(0, 1000));
+    cli.add_option("--frame-stats", options.frame_stats,
+                   "Write one JSON line per window frame (frame time, draw calls) to FILE");
     cli.add_flag("--autoplay", options.autoplay,
                  "Let the driver play (with --drive-to; one JSON line per event; implies --headless)");
     cli.add_option("--level", options.level,
@@ -214,7 +224,9 @@ int main(int argc, char** argv) {
                  " names no control mode; the touch buttons stay");
     // The engine keeps the ads service and joins its worker when it ends.
     fb::ads::AdsService::install(engine);
-    const bool started = load_first_scene(engine, options.scene);
+    const bool started = fb::load_first_scene(engine, options.scene, std::cerr);
+    if (options.fps_cap < 0 && saved.store->has("FpsCap"))
+        options.fps_cap = std::max(0, saved.store->get_int("FpsCap"));
 
     if (options.autoplay && options.level >= 0) {
         if (!started) return 2;

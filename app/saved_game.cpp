@@ -23,7 +23,16 @@ SavedGame open_saved_game(const std::filesystem::path& data_dir) {
     }
     SqliteStore::Opened opened = SqliteStore::open(data_dir / "farebox.db");
     if (!opened.warning.empty()) out.warnings.push_back(opened.warning);
-    if (opened.store) {
+    if (opened.read_only) {
+        auto memory = std::make_unique<MemoryStore>();
+        for (const auto& e : opened.read_only_values) {
+            if (e.is_text)
+                memory->set_text(e.key, e.text_value);
+            else
+                memory->set_int(e.key, e.int_value);
+        }
+        out.store = std::move(memory);
+    } else if (opened.store) {
         out.store = std::move(opened.store);
         out.persistent = true;
     } else {

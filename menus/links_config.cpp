@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/json_text.h"
 #include "platform/media/assets.h"
 
 namespace fb::menus {
@@ -96,11 +97,8 @@ os::UrlPolicy LinksConfig::url_policy() const {
 
 LinksConfig parse_links_config(std::string_view json_text, std::string_view file) {
     json doc;
-    try {
-        doc = json::parse(json_text);
-    } catch (const json::parse_error& e) {
-        throw ConfigError(std::string(file) + ": not valid JSON: " + e.what());
-    }
+    std::string error;
+    if (!parse_json_text(json_text, file, doc, error)) throw ConfigError(error);
     if (!doc.is_object()) throw ConfigError(std::string(file) + ": must hold a JSON object");
     const Reader r(doc, file);
     LinksConfig c;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/ads/ads_service.h"
+#include "platform/json/json_text.h"
 
 namespace fb::ads {
 
@@ -47,11 +48,8 @@ E named(const nlohmann::json& j, const std::string& file, const std::string& fie
 
 ServiceSettings parse_settings(const std::string& json_text, const std::string& file) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(json_text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(file + ": not valid JSON (" + e.what() + ")");
-    }
+    std::string error;
+    if (!parse_json_text(json_text, file, j, error)) throw std::runtime_error(error);
     if (!j.is_object()) throw std::runtime_error(file + ": expected an object");
     ServiceSettings s;
     for (auto it = j.begin(); it != j.end(); ++it) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/clip.h"
+#include "platform/json/json_text.h"
 #include "platform/media/assets.h"
 
 namespace fb::anim {
@@ -25,18 +26,17 @@ Property property_of(const std::string& what, const std::string& name) {
 }
 
 Keyframe key_of(const std::string& what, const json& k) {
-    if (!k.is_array() || k.size() != 4) fail(what, "a key is [time, x, y, z], got " + k.dump());
+    if (!k.is_array() || k.size() != 4) fail(what, "a key is [time, x, y, z], got " + json_for_message(k));
     for (const auto& n : k)
-        if (!n.is_number()) fail(what, "a key holds numbers only, got " + k.dump());
+        if (!n.is_number()) fail(what, "a key holds numbers only, got " + json_for_message(k));
     return {k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}};
 }
 
 json parse_json(const std::string& what, std::string_view text) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        fail(what, std::string("not valid JSON: ") + e.what());
-    }
+    json doc;
+    std::string error;
+    if (!parse_json_text(text, what, doc, error)) throw ClipError(error);
+    return doc;
 }
 
 // Clips and controllers load the same way: the cached one, else `folder`/<name>.json parsed

@@ -7,6 +7,7 @@
 #include <queue>
 #include <unordered_set>
 
+#include "platform/json/json_text.h"
 #include "platform/media/assets.h"
 
 namespace fb::minimap {
@@ -47,8 +48,8 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, const std::stri
         error = source + ": " + what;
         return std::nullopt;
     };
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not valid JSON");
+    Json j;
+    if (!parse_json_text(text, source, j, error)) return std::nullopt;
     if (!j.is_object()) return fail("expected a JSON object");
     if (auto k = unknown_key(j, {"name", "nodes", "roads"}); !k.empty())
         return fail("unknown top-level key \"" + k + "\"");

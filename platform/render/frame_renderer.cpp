@@ -27,6 +27,7 @@ FrameRenderer::Stats FrameRenderer::draw(Engine& engine, int width, int height) 
     stats.scene = scene_->last_stats();
     layout_->recompute(engine, {static_cast<float>(width), static_cast<float>(height)});
     stats.ui_quads = ui_->draw(engine, *layout_, width, height);
+    stats.draw_calls = stats.scene.draw_calls + ui_->last_draw_calls();
     return stats;
 }
 

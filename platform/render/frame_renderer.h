@@ -30,6 +30,7 @@ class FrameRenderer {
         int meshes = 0;
         int ui_quads = 0;
         SceneStats scene;  ///< draw calls, culled drawables, render-target cameras
+        int draw_calls = 0;  ///< the scene's and one per widget texture batch
     };
     /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.
     Stats draw(Engine& engine, int width, int height);

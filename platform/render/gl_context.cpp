@@ -39,7 +39,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const Options& options, std::string& er
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    SDL_GL_SetSwapInterval(1);  // may fail (Xvfb, offscreen); harmless
+    w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;  // may fail (Xvfb): the loop paces itself
     return w;
 }
 

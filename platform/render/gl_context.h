@@ -28,11 +28,15 @@ class GlWindow {
     void drawable_size(int& width, int& height) const;
     void make_current() const;
     void swap() const;
+    /// The driver took a swap interval of 1: swaps wait for the display (unless the driver
+    /// only pretends, as SDL's offscreen one does).
+    bool vsync() const { return vsync_; }
 
   private:
     GlWindow() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    bool vsync_ = false;
 };
 
 /// Initialises SDL's video (once per process, kept until exit); false with `error` set.

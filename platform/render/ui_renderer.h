@@ -31,6 +31,8 @@ class UiRenderer {
     /// Draws `layout` into the bound framebuffer of `width`×`height` pixels. Returns the number
     /// of quads drawn.
     int draw(Engine& engine, const ui::Layout& layout, int width, int height);
+    /// Draw calls of the last draw (one per texture batch).
+    int last_draw_calls() const { return static_cast<int>(batches_.size()); }
     /// Where RawImages find the pictures cameras drew this frame (none: textures only).
     void set_render_targets(const RenderTargets* targets) { targets_ = targets; }
 

@@ -1,13 +1,17 @@
 #include "platform/render/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <thread>
 
 #include <SDL.h>
 
 #include "platform/core/engine.h"
+#include "platform/frame/frame_pacer.h"
+#include "platform/frame/frame_stats.h"
 #include "platform/render/audio_output.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl.h"
@@ -18,6 +22,12 @@ namespace fb::render {
 
 namespace {
 constexpr double kMaxFrameSeconds = 1.0 / 3;  // a long stall counts as one slow frame
+
+// SDL's offscreen driver accepts a swap interval but never waits.
+bool driver_pretends_vsync() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string(driver) == "offscreen";
+}
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -54,8 +64,13 @@ GameWindow::~GameWindow() {
     audio_.reset();
     input_.reset();
     if (window_) window_->make_current();
+    if (previous_frame_) glDeleteSync(static_cast<GLsync>(previous_frame_));
     renderer_.reset();
     window_.reset();
+}
+
+bool GameWindow::has_vsync() const {
+    return window_->vsync() && !driver_pretends_vsync();
 }
 
 unsigned GameWindow::window_id() const {
@@ -81,6 +96,8 @@ bool GameWindow::process_events(double real_seconds) {
             requests.quit = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             update_sizes();
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)
+            overlay_.toggle(engine_);
         input_->handle(e, requests);
     }
     input_->finish_events(real_seconds, window_->sdl());
@@ -98,12 +115,20 @@ void GameWindow::draw() {
     window_->make_current();
     update_sizes();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->draw(engine_, width_, height_);
+    last_draw_calls_ = renderer_->draw(engine_, width_, height_).draw_calls;
     if (screenshot_requested_) {
         screenshot_requested_ = false;
         save_screenshot();
     }
+    // The GPU never runs more than a frame behind: wait for the frame before this one, so a
+    // driver whose swap does not block cannot queue frames (and their memory) without end.
+    if (previous_frame_) {
+        auto* fence = static_cast<GLsync>(previous_frame_);
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(fence);
+    }
     window_->swap();
+    previous_frame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GameWindow::frame(double real_seconds) {
@@ -113,6 +138,7 @@ bool GameWindow::frame(double real_seconds) {
     else
         SDL_EnableScreenSaver();
     engine_.step(real_seconds);
+    overlay_.update(engine_, stats_);
     audio_->pump(engine_, real_seconds);
     draw();
     return !closed_;
@@ -159,14 +185,28 @@ int run_window(Engine& engine, const WindowOptions& options) {
         std::cerr << "farebox: " << error << "\n";
         return 1;
     }
-    Uint64 last = SDL_GetPerformanceCounter();
+    const int cap = options.fps_cap >= 0 ? options.fps_cap
+                                          : (window->has_vsync() ? 0 : kDefaultFpsCap);
+    FramePacer pacer(cap);
+    FrameStats& stats = window->stats();
+    if (!options.frame_stats_file.empty() && !stats.write_to(options.frame_stats_file.string())) {
+        std::cerr << "farebox: cannot write frame statistics to \""
+                  << options.frame_stats_file.string() << "\"\n";
+        return 1;
+    }
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    double last = seconds();
+    pacer.begin(last);
     double dt = 1.0 / 60;
     while (!engine.quit_requested()) {
         if (options.before_frame && !options.before_frame()) break;
         if (!window->frame(dt)) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        dt = std::min(static_cast<double>(now - last) / frequency, kMaxFrameSeconds);
+        const double wait = pacer.wait_after_frame(seconds());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        const double now = seconds();
+        stats.add(now - last, window->last_draw_calls());
+        dt = std::min(now - last, kMaxFrameSeconds);
         last = now;
     }
     return 0;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/frame/frame_stats.h"
+#include "platform/render/frame_stats_overlay.h"
 #include "platform/render/image.h"
 
 namespace fb {
@@ -21,9 +23,17 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     std::filesystem::path data_dir;  ///< F12 screenshots go to <data_dir>/screenshots
+    /// Frames per second at most, 0 for none; below 0: kDefaultFpsCap when the driver gives no
+    /// vsync, else none (the swap waits for the display).
+    int fps_cap = -1;
+    /// When set, one JSON line of frame time and draw calls per frame is written there.
+    std::filesystem::path frame_stats_file;
     /// Called before each frame (an autopilot watching and acting); false closes the window.
     std::function<bool()> before_frame;
 };
+
+/// The frame cap where the driver's swap does not wait for the display.
+constexpr int kDefaultFpsCap = 60;
 
 /// Exit code when there is no display to open a window on (the app then explains --headless).
 constexpr int kNoDisplayExitCode = 3;
@@ -62,6 +72,13 @@ class GameWindow {
     /// SDL's id of the window (for events addressed to it).
     unsigned window_id() const;
     int drawable_width() const { return width_; }
+    /// The driver gives vsync (swaps wait for the display).
+    bool has_vsync() const;
+    /// Frame-time figures of this window (fed by the frame loop; F3 shows them).
+    FrameStats& stats() { return stats_; }
+    int last_draw_calls() const { return last_draw_calls_; }
+    /// The F3 overlay of stats() (shown or not).
+    const FrameStatsOverlay& overlay() const { return overlay_; }
     int drawable_height() const { return height_; }
 
   private:
@@ -74,6 +91,10 @@ class GameWindow {
     std::unique_ptr<FrameRenderer> renderer_;
     std::unique_ptr<InputDevices> input_;
     std::unique_ptr<AudioOutput> audio_;
+    FrameStats stats_;
+    FrameStatsOverlay overlay_;
+    int last_draw_calls_ = 0;
+    void* previous_frame_ = nullptr;  // the GPU fence of the frame before, waited on next frame
     int width_ = 0, height_ = 0;
     bool screenshot_requested_ = false;
     bool closed_ = false;

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/core/registry.h"
+#include "platform/json/json_text.h"
 
 namespace fb {
 
@@ -55,27 +56,6 @@ bool read_file(const std::filesystem::path& file, std::string& out) {
     return true;
 }
 
-/// Line and column (from 1) of a byte offset, for syntax errors.
-std::string line_and_column(const std::string& text, std::size_t byte) {
-    byte = std::min(byte, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-/// The part of a parser message after nlohmann's "[json.exception...] parse error at ...: ".
-std::string parse_reason(const std::string& what) {
-    const auto colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -113,52 +93,6 @@ Value plain_value(const Json& j) {
     }
     return Value();
 }
-
-/// Finds a key written twice in one JSON object, which the parser would otherwise settle
-/// silently by keeping the last one. Names the nearest enclosing object's "name" to say where.
-class DuplicateKeyCheck {
-  public:
-    bool operator()(int, Json::parse_event_t event, const Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                frames_.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-                if (!frames_.empty()) frames_.pop_back();
-                break;
-            case Json::parse_event_t::key:
-                if (!frames_.empty() && parsed.is_string()) {
-                    Frame& f = frames_.back();
-                    f.last_key = parsed.get<std::string>();
-                    if (!f.keys.insert(f.last_key).second && fault_.empty())
-                        fault_ = describe(f.last_key);
-                }
-                break;
-            case Json::parse_event_t::value:
-                if (!frames_.empty() && frames_.back().last_key == "name" && parsed.is_string())
-                    frames_.back().name = parsed.get<std::string>();
-                break;
-            default:
-                break;
-        }
-        return true;
-    }
-    const std::string& fault() const { return fault_; }
-
-  private:
-    struct Frame {
-        std::unordered_set<std::string> keys;
-        std::string last_key, name;
-    };
-    std::string describe(const std::string& key) const {
-        std::string out = "key \"" + key + "\" is written twice in one object";
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (!it->name.empty()) return out + " (in or below \"" + it->name + "\")";
-        return out;
-    }
-    std::vector<Frame> frames_;
-    std::string fault_;
-};
 
 /// Where a part of the scene comes from: the scene file itself, or a template file instanced at
 /// an object of the scene. A template names its objects by paths from its own root object; in
@@ -407,17 +341,8 @@ const TemplateFile& SceneBuild::load_template(const std::string& name) {
         t.error = "cannot read the template file " + t.file;
         return t;
     }
-    DuplicateKeyCheck duplicates;
-    try {
-        t.json = Json::parse(text, std::ref(duplicates));
-    } catch (const Json::parse_error& e) {
-        t.error = t.file + ": JSON syntax error at " + line_and_column(text, e.byte) + ": " +
-                  parse_reason(e.what());
-        return t;
-    }
-    if (!duplicates.fault().empty()) {
-        t.error = t.file + ": " + duplicates.fault();
-    } else if (!t.json.is_object()) {
+    if (!parse_json_text(text, t.file, t.json, t.error)) return t;
+    if (!t.json.is_object()) {
         t.error = t.file + ": expected a JSON object, got " + json_kind(t.json);
     } else {
         for (const auto& [key, value] : t.json.items())
@@ -771,11 +696,8 @@ JsonSceneSource::JsonSceneSource(std::filesystem::path assets_dir)
         build_list_error_ = file.string() + ": cannot read the build list";
         return;
     }
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        build_list_error_ = file.string() + ": not valid JSON";
-        return;
-    }
+    Json j;
+    if (!parse_json_text(text, file.string(), j, build_list_error_)) return;
     const auto scenes = j.is_object() ? j.find("scenes") : j.end();
     if (!j.is_object() || scenes == j.end() || !scenes->is_array() || j.size() != 1) {
         build_list_error_ = file.string() + ": expected {\"scenes\": [names...]}";
@@ -784,11 +706,12 @@ JsonSceneSource::JsonSceneSource(std::filesystem::path assets_dir)
     std::vector<std::string> names;
     for (const Json& s : *scenes) {
         if (!s.is_string() || !is_plain_scene_name(s.get<std::string>())) {
-            build_list_error_ = file.string() + ": " + s.dump() + " is not a plain scene name";
+            build_list_error_ =
+                file.string() + ": " + json_for_message(s) + " is not a plain scene name";
             return;
         }
         if (std::find(names.begin(), names.end(), s.get<std::string>()) != names.end()) {
-            build_list_error_ = file.string() + ": scene " + s.dump() + " is listed twice";
+            build_list_error_ = file.string() + ": scene " + json_for_message(s) + " is listed twice";
             return;
         }
         names.push_back(s.get<std::string>());
@@ -840,21 +763,7 @@ std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_
         return std::nullopt;
     }
     Json j;
-    DuplicateKeyCheck duplicates;
-    try {
-        j = Json::parse(text, std::ref(duplicates));
-    } catch (const Json::parse_error& e) {
-        b.fail("", "JSON syntax error at " + line_and_column(text, e.byte) + ": " +
-                       parse_reason(e.what()));
-        error = b.error_text();
-        return std::nullopt;
-    }
-
-    if (!duplicates.fault().empty()) {
-        b.fail("", duplicates.fault());
-        error = b.error_text();
-        return std::nullopt;
-    }
+    if (!parse_json_text(text, file.string(), j, error)) return std::nullopt;
 
     PreparedScene scene;
     scene.build_index = index_of(name);
@@ -869,7 +778,7 @@ std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_
             b.fail("", "\"name\" must be the scene's name as a text");
         else if (n->get_ref<const std::string&>() != name)
             b.fail("",
-                   "\"name\" is " + n->dump() + " but the file is the scene " + in_quotes(name));
+                   "\"name\" is " + json_for_message(*n) + " but the file is the scene " + in_quotes(name));
         const auto objects = j.find("objects");
         if (objects == j.end() || !objects->is_array())
             b.fail("", "\"objects\" must be an array of objects");

@@ -1,7 +1,9 @@
 #include "platform/store/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -17,6 +19,9 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // The kind column: 0 for an int entry, 1 for a text one.
 constexpr int kKindText = 1;
+// The smallest page SQLite writes: a shorter file that is not empty holds no store at all
+// (SQLite itself would take it for an empty database and write over it).
+constexpr std::uintmax_t kSmallestStoreBytes = 512;
 
 std::string create_schema_sql() {
     return "BEGIN IMMEDIATE;"
@@ -82,6 +87,12 @@ std::string column_text(sqlite3_stmt* statement, int column) {
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// Another tool may have written a wider integer: it reads as the nearest 32-bit value instead
+// of wrapping round (open() tells the player which keys hold one).
+int32_t clamped_int(sqlite3_int64 value) {
+    return static_cast<int32_t>(std::clamp<sqlite3_int64>(value, INT32_MIN, INT32_MAX));
+}
+
 // The entry on the current row of a statement selecting key, kind, int_value, text_value.
 KeyValueStore::Entry entry_at(sqlite3_stmt* statement) {
     KeyValueStore::Entry entry;
@@ -90,7 +101,7 @@ KeyValueStore::Entry entry_at(sqlite3_stmt* statement) {
     if (entry.is_text)
         entry.text_value = column_text(statement, 3);
     else
-        entry.int_value = sqlite3_column_int(statement, 2);
+        entry.int_value = clamped_int(sqlite3_column_int64(statement, 2));
     return entry;
 }
 
@@ -130,12 +141,20 @@ bool is_busy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Refused by the file system (permissions), which says nothing about the file's contents.
+bool is_access_problem(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH;
+}
+
 // What an existing file turned out to be.
 enum class Verdict {
     kStore,        // a store of ours, ready to use
     kBlank,        // a valid but empty database (e.g. a zero-byte file): give it our table
     kDamaged,      // not a readable store: move it aside
     kUnavailable,  // readable in principle but not now (another process holds it)
+    kNoAccess,     // the file system refuses us the file or its sidecars: never moved aside
 };
 
 struct Finding {
@@ -143,15 +162,20 @@ struct Finding {
     std::string reason;
 };
 
+Verdict failed_read(int code) {
+    if (is_busy(code)) return Verdict::kUnavailable;
+    return is_access_problem(code) ? Verdict::kNoAccess : Verdict::kDamaged;
+}
+
 Finding examine(sqlite3* db) {
     std::vector<std::string> rows;
     // The first read parses the header: this is where "file is not a database" shows up.
     if (StepResult r = query_column(db, "SELECT count(*) FROM sqlite_master", rows); r.code) {
-        return {is_busy(r.code) ? Verdict::kUnavailable : Verdict::kDamaged, r.message};
+        return {failed_read(r.code), r.message};
     }
     rows.clear();
     if (StepResult r = query_column(db, "PRAGMA quick_check", rows); r.code) {
-        return {is_busy(r.code) ? Verdict::kUnavailable : Verdict::kDamaged, r.message};
+        return {failed_read(r.code), r.message};
     }
     if (rows.empty() || rows.front() != "ok") {
         return {Verdict::kDamaged, "quick check failed: " + (rows.empty() ? "" : rows.front())};
@@ -232,11 +256,13 @@ std::error_code move_aside(const fs::path& file, const fs::path& target) {
     return {};
 }
 
-// Opens a connection without touching the file's contents; `error` gets SQLite's message.
-Db open_connection(const fs::path& file, int flags, std::string& error) {
+// Opens a connection without touching the file's contents; `error` gets SQLite's message
+// (and `code` its result code).
+Db open_connection(const std::string& name, int flags, std::string& error, int* code = nullptr) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Db db(raw);
+    if (code) *code = rc;
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
         return nullptr;
@@ -249,6 +275,8 @@ Db open_connection(const fs::path& file, int flags, std::string& error) {
 }
 
 // Journal and sync settings, and our table when the database is blank. Returns "" on success.
+// An existing store gets one harmless write: read-only -wal or -shm files let it open and
+// read, and only a write shows that nothing could be saved.
 std::string configure(sqlite3* db, bool create_schema) {
     if (sqlite3_db_readonly(db, "main") == 1) return "the file is read-only";
     if (StepResult r = exec(db, "PRAGMA journal_mode = WAL"); r.code) return r.message;
@@ -258,9 +286,96 @@ std::string configure(sqlite3* db, bool create_schema) {
             exec(db, "ROLLBACK");
             return r.message;
         }
+    } else {
+        const std::string probe = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+        if (StepResult r = exec(db, probe.c_str()); r.code) return r.message;
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
+}
+
+// Why a store that reads well cannot be written to, in the player's words where the file
+// system tells (SQLite's message otherwise).
+std::string unwritable_reason(const fs::path& file, const std::string& message) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (access(folder.c_str(), W_OK) != 0) return "its folder is read-only";
+    if (access(file.c_str(), W_OK) != 0) return "the file is read-only";
+    for (const char* sidecar : {"-wal", "-shm"}) {
+        const std::string path = file.string() + sidecar;
+        if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+            return std::string("its ") + sidecar + " file is read-only";
+    }
+    return message;
+}
+
+// A path as an SQLite URI ("file:..." with the characters URIs reserve escaped).
+std::string file_uri(const fs::path& file) {
+    std::string out = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* digits = "0123456789ABCDEF";
+            out += '%';
+            out += digits[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            out += digits[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Every entry, read through a one-off statement.
+StepResult read_entries(sqlite3* db, std::vector<KeyValueStore::Entry>& out) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT key, kind, int_value, text_value FROM entries ORDER BY key", -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return {rc, sqlite3_errmsg(db)};
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) out.push_back(entry_at(statement.get()));
+    if (rc != SQLITE_DONE) return {rc, sqlite3_errmsg(db)};
+    return {};
+}
+
+// Opens a store we may not write read-only and copies its values out. In a read-only folder a
+// WAL store cannot make its -shm file; with no -wal left over it is read as an unchanging file.
+bool read_only_copy(const fs::path& file, std::vector<KeyValueStore::Entry>& out,
+                    std::string& error) {
+    std::string message;
+    Db db = open_connection(file.string(), SQLITE_OPEN_READONLY, message);
+    Finding finding = db ? examine(db.get()) : Finding{Verdict::kNoAccess, message};
+    std::error_code ec;
+    if (finding.verdict != Verdict::kStore && finding.verdict != Verdict::kBlank &&
+        !fs::exists(file.string() + "-wal", ec)) {
+        db = open_connection(file_uri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             message);
+        finding = db ? examine(db.get()) : Finding{Verdict::kNoAccess, message};
+    }
+    if (finding.verdict == Verdict::kBlank) return true;
+    if (finding.verdict != Verdict::kStore) {
+        error = finding.reason;
+        return false;
+    }
+    if (StepResult r = read_entries(db.get(), out); r.code) {
+        error = r.message;
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+// One line naming the keys whose integers another tool wrote wider than 32 bits ("" if none).
+std::string wide_integers(sqlite3* db, const fs::path& file) {
+    std::vector<std::string> rows;
+    const char* sql =
+        "SELECT quote(key) || ' holds ' || int_value FROM entries WHERE kind = 0 AND "
+        "typeof(int_value) = 'integer' AND int_value NOT BETWEEN -2147483648 AND 2147483647 "
+        "ORDER BY key LIMIT 6";
+    if (query_column(db, sql, rows).code || rows.empty()) return {};
+    const bool more = rows.size() > 5;
+    if (more) rows.pop_back();
+    return "saved game " + quoted(file) + ": " + join(rows) + (more ? " and more" : "") +
+           ", beyond a 32-bit integer; read as the nearest one (" + std::to_string(INT32_MIN) +
+           " or " + std::to_string(INT32_MAX) + ")";
 }
 
 }  // namespace
@@ -313,10 +428,28 @@ void SqliteStore::adopt(const fs::path& file, std::unique_ptr<Connection> connec
     std::string message = configure(connection->db.get(), create_schema);
     if (message.empty()) message = connection->prepare();
     if (!message.empty()) {
+        if (!create_schema) {
+            connection.reset();  // let go of the file before reading it read-only
+            open_read_only(file, unwritable_reason(file, message), out);
+            return;
+        }
         out.error = "could not open saved game " + quoted(file) + ": " + message;
         return;
     }
+    const std::string wide = wide_integers(connection->db.get(), file);
+    if (!wide.empty()) out.warning += (out.warning.empty() ? "" : "; ") + wide;
     out.store.reset(new SqliteStore(file, std::move(connection)));
+}
+
+void SqliteStore::open_read_only(const fs::path& file, const std::string& why, Opened& out) {
+    std::string error;
+    if (!read_only_copy(file, out.read_only_values, error)) {
+        out.error = "could not open saved game " + quoted(file) + " (" + why + "): " + error;
+        return;
+    }
+    out.read_only = true;
+    out.warning = "saved game " + quoted(file) + " cannot be saved to (" + why +
+                  "); opened it read-only: playing on with its values, without saving";
 }
 
 SqliteStore::Opened SqliteStore::open(const fs::path& file) {
@@ -330,10 +463,24 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
             out.error = "saved game " + quoted(file) + " is not a regular file";
             return out;
         }
-        Db db = open_connection(file, SQLITE_OPEN_READWRITE, message);
-        const Finding finding = db ? examine(db.get()) : Finding{Verdict::kDamaged, message};
+        const std::uintmax_t size = fs::file_size(file, ec);
+        int code = SQLITE_OK;
+        Db db = open_connection(file.string(), SQLITE_OPEN_READWRITE, message, &code);
+        Finding finding = db ? examine(db.get())
+                             : Finding{is_access_problem(code) ? Verdict::kNoAccess
+                                                               : Verdict::kDamaged,
+                                       message};
+        if (!ec && size > 0 && size < kSmallestStoreBytes) {
+            finding = {Verdict::kDamaged, std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                                              ", too short for a store"};
+        }
         if (finding.verdict == Verdict::kUnavailable) {
             out.error = "saved game " + quoted(file) + " is in use (" + finding.reason + ")";
+            return out;
+        }
+        if (finding.verdict == Verdict::kNoAccess) {
+            db.reset();
+            open_read_only(file, unwritable_reason(file, finding.reason), out);
             return out;
         }
         if (finding.verdict != Verdict::kDamaged) {
@@ -354,7 +501,7 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
         out.warning = problem + "; moved it to " + quoted(target) + " and started with defaults";
     }
 
-    Db db = open_connection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, message);
+    Db db = open_connection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, message);
     if (!db) {
         out.error = "could not create saved game " + quoted(file) + ": " + message;
         return out;

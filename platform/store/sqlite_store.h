@@ -23,6 +23,11 @@ class SqliteStore final : public KeyValueStore {
         // is read-only or in use, a damaged file could not be moved aside). The caller falls
         // back to a MemoryStore and tells the player. `warning` may be set as well.
         std::string error;
+        // A readable store the game cannot write to (read-only folder, file, -wal or -shm):
+        // no `store`, its values copied here, and `warning` says so in one line. The caller
+        // plays on with them without saving; the file is left as it is.
+        bool read_only = false;
+        std::vector<Entry> read_only_values;
     };
 
     // Opens the store at `file`, creating it when absent. The parent folder must exist
@@ -53,6 +58,9 @@ class SqliteStore final : public KeyValueStore {
                       bool create_schema, Opened& out);
     // The entry under `key`, or nullopt when there is none; throws StoreError when SQLite fails.
     std::optional<Entry> find(std::string_view key) const;
+    // Copies the values of a store that cannot be written into `out` (see Opened::read_only).
+    static void open_read_only(const std::filesystem::path& file, const std::string& why,
+                               Opened& out);
     // Throws StoreError: "<what> <file>: <SQLite's message>", what being "could not read ...".
     [[noreturn]] void fail(const std::string& what) const;
 

@@ -54,5 +54,30 @@ TEST_F(SavedGameTest, AnUnusableFolderFallsBackToMemoryWithOneError) {
     EXPECT_EQ(saved.store->get_int("Coins"), 7);
 }
 
+TEST_F(SavedGameTest, AStoreInAReadOnlyFolderIsPlayedWithItsValuesWithoutSaving) {
+    {
+        SavedGame saved = open_saved_game(dir);
+        ASSERT_TRUE(saved.persistent);
+        saved.store->set_int("Coins", 2500);
+    }
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    const std::string outcome = testing::run_in_child(
+        [&] {
+            SavedGame saved = open_saved_game(dir);
+            saved.store->set_int("Coins", saved.store->get_int("Coins") + 1);  // plays on
+            return std::to_string(saved.store->get_int("Coins")) + "|" +
+                   (saved.persistent ? "saving" : "not saving") + "|" +
+                   std::to_string(saved.warnings.size()) + " warning|" +
+                   std::to_string(saved.errors.size()) + " errors";
+        },
+        /*as_unprivileged=*/true);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(outcome, "2501|not saving|1 warning|0 errors");
+    EXPECT_EQ(open_saved_game(dir).store->get_int("Coins"), 2500);  // nothing was lost either
+}
+
 }  // namespace
 }  // namespace fb

@@ -83,6 +83,26 @@ TEST(LinksConfig, NotJsonIsRefused) {
                  menus::ConfigError);
 }
 
+TEST(LinksConfig, JsonFaultsNameTheFileAndThePlace) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"privacyPolicyUrl\": 1e400}",
+         "config/links.json: number 1e400 is out of range at line 1, column 22"},
+        {"{\"packageId\": \"a\",\n \"packageId\": \"b\"}",
+         "config/links.json: key \"packageId\" is written twice in one object, at /packageId"},
+        {"{\"crossPromotion\": " + std::string(3000, '[') + std::string(3000, ']') + "}",
+         "config/links.json: values nested more than 1000 deep at line 1, column 1019, at "
+         "/crossPromotion/0/0/0/0/.../0/0/0"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            menus::parse_links_config(text, "config/links.json");
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const menus::ConfigError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
 class CrossPromotionTest : public testing::GameTest {};
 
 TEST_F(CrossPromotionTest, EachButtonOpensExactlyItsOwnEntryEveryTimeItIsPressed) {

@@ -225,7 +225,9 @@ TEST(ServiceSettingsFile, BadFilesNameTheFieldThatIsWrong) {
         {R"({"form": "yes"})", "f.json: field \"form\": expected true or false, got \"yes\""},
         {R"({"fil": 1})", "f.json: field \"fil\": unknown field"},
         {R"([1])", "f.json: expected an object"},
-        {R"({"fill": )", "f.json: not valid JSON"},
+        {R"({"fill": )", "f.json: JSON syntax error at line 1, column 9: "},
+        {R"({"fill": 1e400})", "f.json: number 1e400 is out of range at line 1, column 10"},
+        {R"({"fill": 1, "fill": 0})", "f.json: key \"fill\" is written twice in one object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

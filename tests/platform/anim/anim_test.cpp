@@ -88,7 +88,9 @@ TEST_P(BadClipFile, IsRefusedSayingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Clip, BadClipFile,
     ::testing::Values(
-        BadClip{"not_json", "{", "not valid JSON"},
+        BadClip{"not_json", "{", "clip \"c\": JSON syntax error at line 1, column 1"},
+        BadClip{"number_out_of_range", R"({"length": 1e999, "curves": []})",
+                "clip \"c\": number 1e999 is out of range at line 1, column 12"},
         BadClip{"no_length", R"({"curves": []})", "\"length\""},
         BadClip{"negative_length", R"({"length": -1, "curves": []})", "negative"},
         BadClip{"unknown_property",

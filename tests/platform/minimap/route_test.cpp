@@ -84,7 +84,11 @@ TEST(RoadGraph, BadFilesAreRefusedWithWhatIsWrong) {
         {R"({"nodes": [{"id": "A", "position": [0, 0]}, {"id": "B", "position": [1, 0]}],
              "roads": [{"from": "A", "to": "B", "lanes": 0}]})",
          "small.json: road 0: \"lanes\" must be a whole number from 1 to 8"},
-        {"{\"nodes\": [", "small.json: not valid JSON"},
+        {"{\"nodes\": [",
+         "small.json: JSON syntax error at line 1, column 11: syntax error while parsing value - "
+         "unexpected end of input; expected '[', '{', or a literal"},
+        {R"({"nodes": [{"id": "A", "position": [1e999, 0]}], "roads": []})",
+         "small.json: number 1e999 is out of range at line 1, column 37"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;

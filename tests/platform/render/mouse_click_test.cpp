@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -147,6 +148,39 @@ TEST(GameWindowInput, F12SavesTheShownFrameIntoTheDataFolder) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_GT(std::filesystem::file_size(shots[0]), 1000u);
+}
+
+TEST(GameWindowInput, F3ShowsAndHidesTheFrameTimeOverlay) {
+    ClickScene s;
+    std::string error;
+    auto window = GameWindow::open(s.engine, WindowOptions{}, error);
+    ASSERT_TRUE(window) << error;
+    const auto press_f3 = [&] {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = window->window_id();
+        key.key.keysym.sym = SDLK_F3;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+    };
+    press_f3();
+    for (int i = 0; i < 20; ++i) {
+        window->stats().add(1.0 / 60, 7);
+        ASSERT_TRUE(window->frame(1.0 / 60));
+    }
+    EXPECT_TRUE(window->overlay().shown());
+    GameObject* line = s.engine.find("FrameStatsOverlay/Line");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->active_in_hierarchy());
+    EXPECT_EQ(line->get_component<ui::Text>()->text, "60 fps  16.7 ms  p99 16.7 ms  7 draws");
+    if (const char* shot = std::getenv("FAREBOX_OVERLAY_SHOT")) {
+        std::string ignored;
+        save_png(window->capture(), shot, ignored);
+    }
+
+    press_f3();
+    ASSERT_TRUE(window->frame(1.0 / 60));
+    EXPECT_FALSE(window->overlay().shown());
+    EXPECT_FALSE(line->active_in_hierarchy());
 }
 
 }  // namespace

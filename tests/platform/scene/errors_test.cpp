@@ -45,6 +45,12 @@ std::string nested_path(int segments) {
     return path;
 }
 
+/// A value of `levels` arrays, each the only element of the one before.
+std::string nested_arrays(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+}
+
 const BadCase kCases[] = {
     {"SyntaxError", "{\"name\": \"Bad\",\n  \"objects\": [}",
      "JSON syntax error at line 2, column 15: "},
@@ -70,6 +76,13 @@ const BadCase kCases[] = {
     {"ActiveNotBoolean", objects(R"([{"name": "A", "active": "yes"}])"),
      "A: \"active\": expected a boolean, got text"},
     {"NestedTooDeep", nested(300), nested_path(257) + ": objects nested more than 256 deep"},
+    // A field value is read by recursion too: a runaway one is refused before it is converted.
+    {"FieldValueNestedTooDeep", probe("\"numbers\": " + nested_arrays(31000)),
+     "values nested more than 1000 deep at line "},
+    {"ActionArgumentNestedTooDeep",
+     probe(R"("onClick": [{"target": "A", "op": "say", "arg": )" + nested_arrays(5000) + "}]"),
+     "values nested more than 1000 deep at line "},
+    {"NumberOutOfRange", probe(R"("speed": 1e400)"), "number 1e400 is out of range at line "},
     {"ShortPosition", objects(R"([{"name": "A", "position": [1, 2]}])"),
      "A: \"position\": expected 3 numbers, got 2 elements"},
     {"UnknownClass", objects(R"([{"name": "A", "components": [{"class": "NoSuchClass"}]}])"),
@@ -173,6 +186,20 @@ TEST(BadSceneFiles, EveryFaultIsListedFirstFoundFirst) {
         file + "A (TestProbe): field \"count\": expected an integer, got text\n" + file +
             "A (TestProbe): field \"target\": unknown object path \"Nope\"\n" + file +
             "B (TestProbe): field \"mode\": expected enumeration (Off, Slow, Fast), got number");
+}
+
+TEST(BadSceneFiles, TooDeepValueNamesWhereItIs) {
+    register_probe_classes();
+    TempAssets assets;
+    assets.write_scene("Bad", R"({"name": "Bad", "objects": [{"name": "Bus", "components": [)"
+                              R"({"class": "TestProbe", "numbers": )" +
+                                  nested_arrays(2000) + "}]}]}");
+    Engine engine;
+    std::string error;
+    EXPECT_FALSE(JsonSceneSource(assets.dir()).build(engine, "Bad", error));
+    EXPECT_EQ(error, assets.scene_path("Bad") +
+                         ": values nested more than 1000 deep at line 1, column 1089 (in or below "
+                         "\"Bus\"), at /objects/0/components/0/numbers/.../0/0/0");
 }
 
 TEST(BadSceneFiles, MissingFileIsNamed) {

@@ -116,7 +116,10 @@ TEST(SceneBuildList, BadBuildListIsReportedAndLeavesTheBuildEmpty) {
         {"{\"scenes\": [\"a\", \"a\"]}", "scene \"a\" is listed twice"},
         {"{\"scenes\": [\"../a\"]}", "\"../a\" is not a plain scene name"},
         {"{\"scene\": [\"a\"]}", "expected {\"scenes\": [names...]}"},
-        {"{\"scenes\": [", "not valid JSON"},
+        {"{\"scenes\": [",
+         "JSON syntax error at line 1, column 12: syntax error while parsing value - unexpected "
+         "end of input; expected '[', '{', or a literal"},
+        {"{\"scenes\": [1e400]}", "number 1e400 is out of range at line 1, column 13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,6 +132,18 @@ TEST(SceneBuildList, BadBuildListIsReportedAndLeavesTheBuildEmpty) {
     }
     TempAssets none;
     EXPECT_NE(JsonSceneSource(none.dir()).build_list_error(), "");
+}
+
+TEST(SceneBuildList, RunawayNestingIsReportedWithItsPlace) {
+    TempAssets assets;
+    std::ofstream(assets.dir() / "scenes" / "build.json")
+        << "{\"scenes\": [" << std::string(30000, '[') << std::string(30000, ']') << "]}";
+    JsonSceneSource source(assets.dir());
+    EXPECT_EQ(source.build_list_error(),
+              (assets.dir() / "scenes" / "build.json").string() +
+                  ": values nested more than 1000 deep at line 1, column 1011, at "
+                  "/scenes/0/0/0/0/.../0/0/0");
+    EXPECT_TRUE(source.build_list().empty());
 }
 
 }  // namespace

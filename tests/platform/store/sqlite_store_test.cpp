@@ -194,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                         for (char& c : bytes) c = static_cast<char>(random());
                         return bytes;
                     }},
+        // SQLite reads a file shorter than a page as an empty database and would write over it.
+        DamagedCase{"OneByte", [](const fs::path&) { return std::string("S"); }},
+        DamagedCase{
+            "StoreCutInsideItsFirstPage",
+            [](const fs::path& scratch) { return full_store_bytes(scratch).substr(0, 500); }},
         DamagedCase{"TextFile",
                     [](const fs::path&) { return std::string("Coins=500\nSound=1\n"); }},
         DamagedCase{
@@ -323,6 +328,123 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      nullptr}),
     [](const ::testing::TestParamInfo<UnwritableCase>& p) { return p.param.name; });
+
+// A store the player may read but not write: the values are kept for play, nothing is moved.
+struct ReadOnlyCase {
+    const char* name;
+    const char* reason;  // what the line says is read-only
+    // Makes `saves` (holding a store written and closed, or still open in `keep_open`) unwritable
+    // for the unprivileged child in the way of this case.
+    std::function<void(const fs::path& saves)> spoil;
+    bool keep_open;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadOnlyStoreTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+constexpr uid_t kNobody = 65534;
+
+void give_to_child(const fs::path& path) {
+    if (geteuid() == 0 && chown(path.c_str(), kNobody, kNobody) != 0)
+        throw std::runtime_error("cannot hand " + path.string() + " to the nobody user");
+}
+
+void read_only(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+TEST_P(ReadOnlyStoreTest, OpensReadOnlyKeepingTheValuesAndSaysSo) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const fs::path saves = dir / "saves";
+    fs::create_directory(saves);
+    const fs::path file = saves / "farebox.db";
+    SqliteStore::Opened writer = SqliteStore::open(file);
+    ASSERT_NE(writer.store, nullptr) << writer.error;
+    writer.store->set_int("Coins", 4321);
+    writer.store->set_text("Player2", "bought");
+    if (!GetParam().keep_open) writer.store.reset();
+    const std::string bytes = testing::read_file(file);
+    GetParam().spoil(saves);
+
+    const std::string outcome = testing::run_in_child(
+        [&] {
+            SqliteStore::Opened opened = SqliteStore::open(file);
+            std::string values;
+            for (const Entry& e : opened.read_only_values)
+                values += e.key + "=" + (e.is_text ? e.text_value : std::to_string(e.int_value)) + ";";
+            return std::string(opened.read_only ? "read-only" : "writable") + "|" +
+                   (opened.store ? "store" : "none") + "|" + values + "|" + opened.error + "|" +
+                   opened.warning;
+        },
+        /*as_unprivileged=*/true);
+    EXPECT_EQ(outcome.rfind("read-only|none|Coins=4321;Player2=bought;||saved game \"" +
+                                file.string() + "\" cannot be saved to (" + GetParam().reason +
+                                "); opened it read-only: playing on with its values, without saving",
+                            0),
+              0u)
+        << outcome;
+    writer.store.reset();
+    EXPECT_TRUE(files_starting_with(saves, "farebox.db.damaged").empty());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReadOnlyStoreTest,
+    ::testing::Values(
+        ReadOnlyCase{"ReadOnlyFolder", "its folder is read-only",
+                     [](const fs::path& saves) {
+                         give_to_child(saves / "farebox.db");
+                         read_only(saves);
+                     },
+                     false},
+        ReadOnlyCase{"ReadOnlyFolderAndFile", "its folder is read-only",
+                     [](const fs::path& saves) {
+                         read_only(saves / "farebox.db");
+                         read_only(saves);
+                     },
+                     false},
+        // The game that wrote them still has the store open: its -wal and -shm are there.
+        ReadOnlyCase{"ReadOnlyLogFiles", "its -wal file is read-only",
+                     [](const fs::path& saves) {
+                         give_to_child(saves);
+                         give_to_child(saves / "farebox.db");
+                         read_only(saves / "farebox.db-wal");
+                         read_only(saves / "farebox.db-shm");
+                     },
+                     true}),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& p) { return p.param.name; });
+
+TEST(SqliteStoreTest, IntegersWiderThan32BitsAreClampedAndNamed) {
+    TempDir dir;
+    const fs::path file = dir / "farebox.db";
+    open_clean(file)->set_int("Coins", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE entries SET int_value = 5000000000 WHERE key = 'Coins';"
+                           "INSERT INTO entries VALUES('Debt', 0, -9000000000, NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStore::Opened opened = SqliteStore::open(file);
+    ASSERT_NE(opened.store, nullptr) << opened.error;
+    EXPECT_EQ(opened.store->get_int("Coins"), INT32_MAX);
+    EXPECT_EQ(opened.store->get_int("Debt"), INT32_MIN);
+    EXPECT_EQ(opened.store->entries(), (std::vector<Entry>{{"Coins", false, INT32_MAX, ""},
+                                                           {"Debt", false, INT32_MIN, ""}}));
+    EXPECT_EQ(opened.warning, "saved game \"" + file.string() +
+                                  "\": 'Coins' holds 5000000000, 'Debt' holds -9000000000, beyond "
+                                  "a 32-bit integer; read as the nearest one (-2147483648 or "
+                                  "2147483647)");
+}
 
 TEST(SqliteStoreTest, FailedWriteThrowsAndKeepsEarlierValues) {
     TempDir dir;
