@@ -59,7 +59,7 @@ struct City {
         wheels = std::make_unique<WheeledBody>(*bus);
         const float axles[3] = {4.2f, -3.0f, -4.4f};
         for (int i = 0; i < 6; ++i) {
-            WheelSpec w;
+            WheelSettings w;
             w.connection = {i % 2 == 0 ? -1.1f : 1.1f, -0.5f, axles[i / 2]};
             w.radius = 0.5f;
             w.steered = i < 2;

@@ -108,18 +108,18 @@ WheeledBody::~WheeledBody() {
     std::erase(impl_->body->vehicles, impl_.get());
 }
 
-std::size_t WheeledBody::add_wheel(const WheelSpec& spec) {
+std::size_t WheeledBody::add_wheel(const WheelSettings& settings) {
     if (!impl_->vehicle) throw std::logic_error("the vehicle's chassis body was destroyed");
     btWheelInfo& w = impl_->vehicle->addWheel(
-        bt(spec.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-        btScalar(spec.suspension_rest_length), btScalar(spec.radius), impl_->tuning, spec.steered);
-    w.m_suspensionStiffness = spec.suspension_stiffness;
-    w.m_wheelsDampingCompression = spec.damping_compression;
-    w.m_wheelsDampingRelaxation = spec.damping_relaxation;
-    w.m_frictionSlip = spec.friction_slip;
-    w.m_rollInfluence = spec.roll_influence;
-    w.m_maxSuspensionTravelCm = spec.max_suspension_travel * 100;
-    w.m_maxSuspensionForce = spec.max_suspension_force;
+        bt(settings.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+        btScalar(settings.suspension_rest_length), btScalar(settings.radius), impl_->tuning, settings.steered);
+    w.m_suspensionStiffness = settings.suspension_stiffness;
+    w.m_wheelsDampingCompression = settings.damping_compression;
+    w.m_wheelsDampingRelaxation = settings.damping_relaxation;
+    w.m_frictionSlip = settings.friction_slip;
+    w.m_rollInfluence = settings.roll_influence;
+    w.m_maxSuspensionTravelCm = settings.max_suspension_travel * 100;
+    w.m_maxSuspensionForce = settings.max_suspension_force;
     impl_->states.emplace_back();
     impl_->brakes.push_back(0);
     impl_->vehicle->updateWheelTransform(impl_->vehicle->getNumWheels() - 1, false);

@@ -17,7 +17,7 @@ namespace fb::physics {
 
 class Rigidbody;
 
-struct WheelSpec {
+struct WheelSettings {
     Vec3 connection{0, 0, 0};  ///< top of the suspension, in the chassis's own space
     float radius = 0.5f;
     float suspension_rest_length = 0.35f;
@@ -50,7 +50,7 @@ class WheeledBody {
     WheeledBody& operator=(const WheeledBody&) = delete;
 
     /// Adds a wheel; returns its index.
-    std::size_t add_wheel(const WheelSpec& spec);
+    std::size_t add_wheel(const WheelSettings& settings);
     std::size_t wheel_count() const;
 
     /// Drive force at the contact (N; negative drives backwards), kept until changed.

@@ -31,10 +31,10 @@ float finite_or(float v, float fallback) {
 
 }  // namespace
 
-float torque_share(const DrivetrainSpec& spec, float rpm) {
-    const float range = spec.max_rpm - spec.idle_rpm;
+float torque_share(const DrivetrainSettings& settings, float rpm) {
+    const float range = settings.max_rpm - settings.idle_rpm;
     if (!(range > 0) || !std::isfinite(rpm)) return 0;
-    const float f = (rpm - spec.idle_rpm) / range;
+    const float f = (rpm - settings.idle_rpm) / range;
     if (f > 1.0f) return 0;  // the limiter
     if (f <= 0.0f) return kCurve[0].share;
     for (std::size_t i = 1; i < std::size(kCurve); ++i) {
@@ -46,23 +46,23 @@ float torque_share(const DrivetrainSpec& spec, float rpm) {
     return kCurve[std::size(kCurve) - 1].share;
 }
 
-Drivetrain::Drivetrain(DrivetrainSpec spec) {
-    set_spec(std::move(spec));
-    rpm_ = spec_.idle_rpm;
+Drivetrain::Drivetrain(DrivetrainSettings settings) {
+    set_settings(std::move(settings));
+    rpm_ = settings_.idle_rpm;
 }
 
-void Drivetrain::set_spec(DrivetrainSpec spec) {
-    spec_ = std::move(spec);
-    if (spec_.gear_ratios.empty()) spec_.gear_ratios = {1.0f};
-    spec_.wheel_radius_m = std::max(spec_.wheel_radius_m, 0.05f);
-    spec_.max_rpm = std::max(spec_.max_rpm, spec_.idle_rpm + 1);
-    gear_index_ = std::clamp(gear_index_, 0, static_cast<int>(spec_.gear_ratios.size()) - 1);
+void Drivetrain::set_settings(DrivetrainSettings settings) {
+    settings_ = std::move(settings);
+    if (settings_.gear_ratios.empty()) settings_.gear_ratios = {1.0f};
+    settings_.wheel_radius_m = std::max(settings_.wheel_radius_m, 0.05f);
+    settings_.max_rpm = std::max(settings_.max_rpm, settings_.idle_rpm + 1);
+    gear_index_ = std::clamp(gear_index_, 0, static_cast<int>(settings_.gear_ratios.size()) - 1);
 }
 
 void Drivetrain::select(Direction d, int first_gear) {
     direction_ = d;
     if (d == Direction::Forward)
-        gear_index_ = std::clamp(first_gear - 1, 0, static_cast<int>(spec_.gear_ratios.size()) - 1);
+        gear_index_ = std::clamp(first_gear - 1, 0, static_cast<int>(settings_.gear_ratios.size()) - 1);
 }
 
 int Drivetrain::gear() const {
@@ -78,17 +78,17 @@ int Drivetrain::gear() const {
 }
 
 float Drivetrain::rpm_share() const {
-    return std::clamp((rpm_ - spec_.idle_rpm) / (spec_.max_rpm - spec_.idle_rpm), 0.0f, 1.0f);
+    return std::clamp((rpm_ - settings_.idle_rpm) / (settings_.max_rpm - settings_.idle_rpm), 0.0f, 1.0f);
 }
 
 float Drivetrain::ratio() const {
     switch (direction_) {
         case Direction::Reverse:
-            return spec_.reverse_ratio * spec_.final_drive;
+            return settings_.reverse_ratio * settings_.final_drive;
         case Direction::Neutral:
             return 0;
         case Direction::Forward:
-            return spec_.gear_ratios[static_cast<std::size_t>(gear_index_)] * spec_.final_drive;
+            return settings_.gear_ratios[static_cast<std::size_t>(gear_index_)] * settings_.final_drive;
     }
     return 0;
 }
@@ -97,34 +97,34 @@ DrivetrainOutput Drivetrain::step(float forward_speed, float throttle, float dt)
     forward_speed = finite_or(forward_speed, 0);
     throttle = std::clamp(finite_or(throttle, 0), 0.0f, 1.0f);
     dt = std::max(finite_or(dt, 0), 0.0f);
-    const float range = spec_.max_rpm - spec_.idle_rpm;
+    const float range = settings_.max_rpm - settings_.idle_rpm;
     const float wheel_rpm =
-        std::abs(forward_speed) / (2 * std::numbers::pi_v<float> * spec_.wheel_radius_m) * 60;
+        std::abs(forward_speed) / (2 * std::numbers::pi_v<float> * settings_.wheel_radius_m) * 60;
 
     if (direction_ == Direction::Forward) {
-        const int top = static_cast<int>(spec_.gear_ratios.size()) - 1;
-        const float up = spec_.idle_rpm + kShiftUp * range;
-        const float down = spec_.idle_rpm + kShiftDown * range;
+        const int top = static_cast<int>(settings_.gear_ratios.size()) - 1;
+        const float up = settings_.idle_rpm + kShiftUp * range;
+        const float down = settings_.idle_rpm + kShiftDown * range;
         while (gear_index_ < top && wheel_rpm * ratio() > up) ++gear_index_;
         while (gear_index_ > 0 && wheel_rpm * ratio() < down) --gear_index_;
     }
 
     float target;
     if (direction_ == Direction::Neutral) {
-        target = spec_.idle_rpm + throttle * range;  // revs freely
+        target = settings_.idle_rpm + throttle * range;  // revs freely
     } else {
-        const float clutch = spec_.idle_rpm + throttle * kClutchShare * range;
+        const float clutch = settings_.idle_rpm + throttle * kClutchShare * range;
         target = std::max(wheel_rpm * ratio(), clutch);
     }
-    target = std::min(target, spec_.max_rpm * 1.05f);
+    target = std::min(target, settings_.max_rpm * 1.05f);
 
     DrivetrainOutput out;
     if (direction_ != Direction::Neutral) {
-        const float torque = torque_share(spec_, target) * spec_.peak_torque_nm * throttle;
-        float force = torque * ratio() * spec_.efficiency / spec_.wheel_radius_m;
+        const float torque = torque_share(settings_, target) * settings_.peak_torque_nm * throttle;
+        float force = torque * ratio() * settings_.efficiency / settings_.wheel_radius_m;
         // The governor: the force fades out over the last few km/h below the limit.
         const bool reverse = direction_ == Direction::Reverse;
-        const float limit = (reverse ? spec_.reverse_top_speed_kmh : spec_.top_speed_kmh) / 3.6f;
+        const float limit = (reverse ? settings_.reverse_top_speed_kmh : settings_.top_speed_kmh) / 3.6f;
         const float along = reverse ? -forward_speed : forward_speed;
         const float fade = 0.02f * limit + 0.3f;
         force *= std::clamp((limit - along) / fade, 0.0f, 1.0f);

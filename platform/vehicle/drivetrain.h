@@ -9,7 +9,7 @@
 namespace fb::vehicle {
 
 /// What the drivetrain is built from (units in the names: rpm, newton-metres, metres, km/h).
-struct DrivetrainSpec {
+struct DrivetrainSettings {
     float idle_rpm = 650;
     float max_rpm = 2500;
     float peak_torque_nm = 1100;  ///< the top of the torque curve
@@ -24,7 +24,7 @@ struct DrivetrainSpec {
 
 /// The share of the peak torque the engine gives at `rpm` (0 outside idle..max): a diesel's
 /// curve, flat across the middle and falling away at both ends.
-float torque_share(const DrivetrainSpec& spec, float rpm);
+float torque_share(const DrivetrainSettings& settings, float rpm);
 
 /// Which way the gearbox drives.
 enum class Direction { Neutral, Forward, Reverse };
@@ -37,9 +37,9 @@ struct DrivetrainOutput {
 
 class Drivetrain {
   public:
-    explicit Drivetrain(DrivetrainSpec spec = {});
-    const DrivetrainSpec& spec() const { return spec_; }
-    void set_spec(DrivetrainSpec spec);
+    explicit Drivetrain(DrivetrainSettings settings = {});
+    const DrivetrainSettings& settings() const { return settings_; }
+    void set_settings(DrivetrainSettings settings);
 
     /// Selects the direction; Forward starts in `first_gear` (1-based, clamped to the box).
     void select(Direction d, int first_gear = 1);
@@ -56,7 +56,7 @@ class Drivetrain {
 
   private:
     float ratio() const;  // total reduction, engine to wheel, of the gear in use (0 in neutral)
-    DrivetrainSpec spec_;
+    DrivetrainSettings settings_;
     Direction direction_ = Direction::Forward;
     int gear_index_ = 0;  // into gear_ratios, going forward
     float rpm_ = 0;

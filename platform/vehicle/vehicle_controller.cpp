@@ -62,8 +62,8 @@ struct VehicleController::Body {
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
 
-DrivetrainSpec VehicleController::spec() const {
-    DrivetrainSpec s;
+DrivetrainSettings VehicleController::settings() const {
+    DrivetrainSettings s;
     s.idle_rpm = minEngineRPM;
     s.max_rpm = maxEngineRPM;
     s.peak_torque_nm = maxEngineTorque;
@@ -77,12 +77,12 @@ DrivetrainSpec VehicleController::spec() const {
 }
 
 void VehicleController::awake() {
-    drivetrain_.set_spec(spec());
+    drivetrain_.set_settings(settings());
     drivetrain_.select(Direction::Forward);
 }
 
 void VehicleController::start() {
-    drivetrain_.set_spec(spec());
+    drivetrain_.set_settings(settings());
     build_body();
 }
 
@@ -117,18 +117,18 @@ void VehicleController::build_body() {
     for (const WheelName& w : kWheelNames) {
         GameObject* o = find_descendant(game_object(), w.name);
         if (!o) continue;
-        physics::WheelSpec spec;
+        physics::WheelSettings mount;
         const Vec3 centre = Vec3(to_bus * glm::vec4(o->transform().position(), 1));
-        // The suspension's top sits above the wheel's centre as the scene places it.
-        spec.connection = centre + Vec3(0, suspensionRestLength * 0.7f, 0);
-        spec.radius = wheelRadius;
-        spec.suspension_rest_length = suspensionRestLength;
-        spec.suspension_stiffness = suspensionStiffness;
-        spec.friction_slip = wheelFriction;
-        spec.steered = w.front;
-        spec.max_suspension_force = weight * 4;
+        // The mount's top sits above the wheel's centre as the scene places it.
+        mount.connection = centre + Vec3(0, suspensionRestLength * 0.7f, 0);
+        mount.radius = wheelRadius;
+        mount.suspension_rest_length = suspensionRestLength;
+        mount.suspension_stiffness = suspensionStiffness;
+        mount.friction_slip = wheelFriction;
+        mount.steered = w.front;
+        mount.max_suspension_force = weight * 4;
         Body::Wheel wheel;
-        wheel.index = body->wheels->add_wheel(spec);
+        wheel.index = body->wheels->add_wheel(mount);
         wheel.object = o;
         wheel.front = w.front;
         wheel.driven = w.driven;

@@ -103,7 +103,7 @@ class VehicleController : public Behaviour {
 
   private:
     struct Body;  // the wheeled body and the wheel objects, built at start
-    DrivetrainSpec spec() const;
+    DrivetrainSettings settings() const;
     void build_body();
     void gather_input();
     void update_sound();

@@ -411,12 +411,12 @@ def warning_zone(tag, spot, k):
                    [spot.width + 6, 2.4, 2.0])
 
 
-def level(L, spec):
-    start = RoadSpot(*spec["start"])
+def level(L, settings):
+    start = RoadSpot(*settings["start"])
     children = [pose("Start", start, right=0)]
-    first = RoadSpot(*(spec["pick"] or spec["drop"]))
-    pick = RoadSpot(*spec["pick"]) if spec["pick"] else None
-    drop = RoadSpot(*spec["drop"]) if spec["drop"] else None
+    first = RoadSpot(*(settings["pick"] or settings["drop"]))
+    pick = RoadSpot(*settings["pick"]) if settings["pick"] else None
+    drop = RoadSpot(*settings["drop"]) if settings["drop"] else None
     # Poses and route points; a level without one of the stops keeps a pose all the same
     # (every level list is full).
     for name, s in (("PickPose", pick or first), ("DropPose", drop or first)):
@@ -424,7 +424,7 @@ def level(L, spec):
     children.append(pose("FirstDestination", first, ahead=2, right=0))
     children.append(pose("SecondDestination", drop or first, ahead=2, right=0))
     if pick:
-        children += stop("PickStop", pick, L, shelter=not spec.get("city_stop"))
+        children += stop("PickStop", pick, L, shelter=not settings.get("city_stop"))
         children.append(trigger("PickZone", "Pick", pick.at(-12, 0, 1.2), round(pick.yaw, 2),
                                 [pick.width + 6, 2.4, 2.0]))
     if drop:
@@ -432,29 +432,29 @@ def level(L, spec):
         children.append(trigger("DropZone", "Drop", drop.at(-12, 0, 1.2), round(drop.yaw, 2),
                                 [drop.width + 6, 2.4, 2.0]))
     children.append(stop_people(pick or first, L))
-    if "gate" in spec:
-        children.append(gate(L, RoadSpot(*spec["gate"])))
-    if spec.get("fuel"):
-        f = RoadSpot(*spec["fuel"])
+    if "gate" in settings:
+        children.append(gate(L, RoadSpot(*settings["gate"])))
+    if settings.get("fuel"):
+        f = RoadSpot(*settings["fuel"])
         children.append(trigger("FuelZone", "fill", f.at(0, 0, 1.2), round(f.yaw, 2),
                                 [f.width, 2.4, 2.0]))
     # Messages along the way: between the start and the first stop, then after it.
-    for k, tag in enumerate(spec.get("warnings", [])):
-        if tag == "fuels" and spec.get("fuel"):
-            children.append(warning_zone(tag, RoadSpot(spec["fuel"][0], spec["fuel"][1],
-                                                      max(0.05, spec["fuel"][2] - 0.12)), k))
+    for k, tag in enumerate(settings.get("warnings", [])):
+        if tag == "fuels" and settings.get("fuel"):
+            children.append(warning_zone(tag, RoadSpot(settings["fuel"][0], settings["fuel"][1],
+                                                      max(0.05, settings["fuel"][2] - 0.12)), k))
         elif tag == "Center":
             children.append(trigger(f"CenterZone{k}", "Center", [0, 1.2, 0], 0, [16, 2.4, 16]))
         else:
-            s = RoadSpot(spec["start"][0], spec["start"][1], min(spec["start"][2] + 0.3 + 0.2 * k, 0.9))
+            s = RoadSpot(settings["start"][0], settings["start"][1], min(settings["start"][2] + 0.3 + 0.2 * k, 0.9))
             children.append(warning_zone(tag, s, k))
     # The rings that light up along the way once the passengers are aboard.
     if pick and drop:
         rings = []
         for r in range(3, 11):
             # Four after the pick-up stop, four on the way into the drop stop's street.
-            s = RoadSpot(spec["drop"][0], spec["drop"][1], 0.16 + 0.045 * (r - 7)) if r > 6 else \
-                RoadSpot(spec["pick"][0], spec["pick"][1], 0.62 + 0.08 * (r - 3))
+            s = RoadSpot(settings["drop"][0], settings["drop"][1], 0.16 + 0.045 * (r - 7)) if r > 6 else \
+                RoadSpot(settings["pick"][0], settings["pick"][1], 0.62 + 0.08 * (r - 3))
             rings.append(obj(f"Ring{r}", position=s.at(0, 0, 2.6), euler=[0, round(s.yaw, 2), 0],
                              tag="ring", active=False, components=[
                                  {"class": "BoxCollider", "size": [s.width, 4, 0.6],
@@ -780,7 +780,7 @@ def crowd(spot):
 
 
 def scene():
-    levels = [level(L, spec) for L, spec in enumerate(LEVELS)]
+    levels = [level(L, settings) for L, settings in enumerate(LEVELS)]
     # The delayed briefings of levels 3 and 4 wait for a crowd to cross in front of the bus.
     levels[3]["children"].append(crowd(RoadSpot(*LEVELS[3]["start"])))
     levels[4]["children"].append(crowd(RoadSpot(*LEVELS[4]["start"])))

@@ -20,7 +20,7 @@ class WheeledBodyTest : public PhysicsTest {
         box(o, {2, 1, 4});
         wheels = std::make_unique<WheeledBody>(*chassis);
         for (int i = 0; i < 4; ++i) {
-            WheelSpec w;
+            WheelSettings w;
             w.connection = {i % 2 == 0 ? -0.9f : 0.9f, -0.3f, i < 2 ? 1.5f : -1.5f};
             w.radius = 0.4f;
             w.steered = i < 2;

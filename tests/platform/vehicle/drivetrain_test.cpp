@@ -27,14 +27,14 @@ struct PointMassBus {
 };
 
 TEST(TorqueCurve, FlatInTheMiddleFallingAwayAtBothEndsAndNothingPastTheLimiter) {
-    const DrivetrainSpec spec;
-    const float mid = (spec.idle_rpm + spec.max_rpm) / 2;
-    EXPECT_FLOAT_EQ(torque_share(spec, mid), 1.0f);
-    EXPECT_LT(torque_share(spec, spec.idle_rpm), 0.7f);
-    EXPECT_LT(torque_share(spec, spec.max_rpm), 0.8f);
-    EXPECT_GT(torque_share(spec, spec.max_rpm), 0.5f);
-    EXPECT_EQ(torque_share(spec, spec.max_rpm + 10), 0.0f);
-    EXPECT_EQ(torque_share(spec, std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    const DrivetrainSettings settings;
+    const float mid = (settings.idle_rpm + settings.max_rpm) / 2;
+    EXPECT_FLOAT_EQ(torque_share(settings, mid), 1.0f);
+    EXPECT_LT(torque_share(settings, settings.idle_rpm), 0.7f);
+    EXPECT_LT(torque_share(settings, settings.max_rpm), 0.8f);
+    EXPECT_GT(torque_share(settings, settings.max_rpm), 0.5f);
+    EXPECT_EQ(torque_share(settings, settings.max_rpm + 10), 0.0f);
+    EXPECT_EQ(torque_share(settings, std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
 TEST(Drivetrain, FullThrottleShiftsUpThroughTheGearsAndHoldsTheGovernedSpeed) {
@@ -45,11 +45,11 @@ TEST(Drivetrain, FullThrottleShiftsUpThroughTheGearsAndHoldsTheGovernedSpeed) {
         EXPECT_TRUE(bus.last.gear == gear || bus.last.gear == gear + 1)
             << "one gear up at a time, never back down under full throttle";
         gear = bus.last.gear;
-        EXPECT_LE(bus.last.rpm, bus.drivetrain.spec().max_rpm * 1.06f);
-        EXPECT_GE(bus.last.rpm, bus.drivetrain.spec().idle_rpm * 0.99f);
+        EXPECT_LE(bus.last.rpm, bus.drivetrain.settings().max_rpm * 1.06f);
+        EXPECT_GE(bus.last.rpm, bus.drivetrain.settings().idle_rpm * 0.99f);
     }
     EXPECT_GE(gear, 4);
-    EXPECT_NEAR(bus.speed * 3.6f, bus.drivetrain.spec().top_speed_kmh, 2.0f);
+    EXPECT_NEAR(bus.speed * 3.6f, bus.drivetrain.settings().top_speed_kmh, 2.0f);
 }
 
 TEST(Drivetrain, LettingGoShiftsDownAndIdles) {
@@ -59,7 +59,7 @@ TEST(Drivetrain, LettingGoShiftsDownAndIdles) {
     bus.speed = 1;  // nearly stopped
     bus.run(2, 0);
     EXPECT_EQ(bus.last.gear, 1);
-    EXPECT_NEAR(bus.last.rpm, bus.drivetrain.spec().idle_rpm, 30);
+    EXPECT_NEAR(bus.last.rpm, bus.drivetrain.settings().idle_rpm, 30);
     EXPECT_NEAR(bus.last.wheel_force, 0, 1e-3);
 }
 
@@ -69,7 +69,7 @@ TEST(Drivetrain, ReverseDrivesBackwardsUpToItsOwnLimit) {
     bus.run(20, 1);
     EXPECT_EQ(bus.last.gear, -1);
     EXPECT_LT(bus.speed, 0);
-    EXPECT_NEAR(-bus.speed * 3.6f, bus.drivetrain.spec().reverse_top_speed_kmh, 1.5f);
+    EXPECT_NEAR(-bus.speed * 3.6f, bus.drivetrain.settings().reverse_top_speed_kmh, 1.5f);
 }
 
 TEST(Drivetrain, NeutralRevsWithoutDriving) {
@@ -78,7 +78,7 @@ TEST(Drivetrain, NeutralRevsWithoutDriving) {
     bus.run(3, 1);
     EXPECT_EQ(bus.last.gear, 0);
     EXPECT_EQ(bus.speed, 0);
-    EXPECT_GT(bus.last.rpm, bus.drivetrain.spec().max_rpm * 0.9f);
+    EXPECT_GT(bus.last.rpm, bus.drivetrain.settings().max_rpm * 0.9f);
 }
 
 TEST(Drivetrain, BadNumbersGiveNoForceAndNoNaN) {
