@@ -16,6 +16,7 @@
 #include "menus/level_selection.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
+#include "bench/support/offscreen_renderer.h"
 #include "platform/render/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
@@ -26,18 +27,7 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 fb::render::OffscreenRenderer* renderer() {
-    static std::unique_ptr<fb::render::OffscreenRenderer> r = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::string error;
-        auto made = fb::render::OffscreenRenderer::create(error);
-        if (!made)
-            std::cerr << "level_frame_bench: " << error << "\n";
-        else
-            std::cerr << "level_frame_bench: GL renderer " << made->gl_renderer() << "\n";
-        return made;
-    }();
-    return r.get();
+    return fb::bench::offscreen_renderer("level_frame_bench");
 }
 
 /// Level 3 (index 2) with its passengers walking in at the pick-up stop.

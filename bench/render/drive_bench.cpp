@@ -20,6 +20,7 @@
 #include "app/demo/drive_demo.h"
 #include "platform/core/engine.h"
 #include "platform/media/static_batch.h"
+#include "bench/support/offscreen_renderer.h"
 #include "platform/render/offscreen_renderer.h"
 
 namespace {
@@ -29,20 +30,7 @@ constexpr double kFrame = 1.0 / 60;
 constexpr float kSpeed = 12;  // metres a second
 
 fb::render::OffscreenRenderer* renderer() {
-    static std::unique_ptr<fb::render::OffscreenRenderer> r = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::string error;
-        auto made = fb::render::OffscreenRenderer::create(error);
-        if (!made)
-            std::cerr << "drive_bench: " << error << "\n";
-        else
-            std::cerr << "drive_bench: GL renderer " << made->gl_renderer() << ", LP_NUM_THREADS="
-                      << (std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "default")
-                      << "\n";
-        return made;
-    }();
-    return r.get();
+    return fb::bench::offscreen_renderer("drive_bench");
 }
 
 struct City {

@@ -20,6 +20,7 @@
 #include "platform/media/camera.h"
 #include "platform/media/light.h"
 #include "platform/media/mesh_renderer.h"
+#include "bench/support/offscreen_renderer.h"
 #include "platform/render/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
@@ -32,18 +33,7 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 fb::render::OffscreenRenderer* renderer() {
-    static std::unique_ptr<fb::render::OffscreenRenderer> r = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::string error;
-        auto made = fb::render::OffscreenRenderer::create(error);
-        if (!made)
-            std::cerr << "render_bench: " << error << "\n";
-        else
-            std::cerr << "render_bench: GL renderer " << made->gl_renderer() << "\n";
-        return made;
-    }();
-    return r.get();
+    return fb::bench::offscreen_renderer("render_bench");
 }
 
 /// A stand-in menu when the game's scene files are not there: a garage of three buses on a
