@@ -1,26 +1,37 @@
-// A frame of the gameplay scene during boarding at 1280×720 on the software renderer (llvmpipe
-// through SDL's offscreen driver): the boarding camera on the bus at the stop, the city around
-// it, the passengers walking in and the driving screen's canvas. Beside it a clear-only frame on
-// the same machine. Each frame ends with glFinish, so the time is the whole frame's drawing.
+// Frames of the gameplay scene at 1280×720 on the software renderer (llvmpipe through SDL's
+// offscreen driver), beside a clear-only frame on the same machine:
+// - boarding: the boarding camera on the bus at the stop, the city around it, the passengers
+//   walking in and the driving screen's canvas;
+// - driving: the mission autopilot driving level 3 through the city, the chase camera behind the
+//   bus and the minimap in its corner (only frames with the bus moving are timed).
+// Each frame ends with glFinish, so the time is the whole frame's drawing. Counters: the median
+// and 95th-percentile frame in ms, draw calls and what the views culled.
 //
 //   SDL_VIDEODRIVER=offscreen ./level_frame_bench
+//   LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen ./level_frame_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
+#include "app/autoplay/mission.h"
 #include "app/classes.h"
+#include "bench/support/offscreen_renderer.h"
 #include "level/player.h"
 #include "menus/level_selection.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
-#include "bench/support/offscreen_renderer.h"
 #include "platform/render/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "platform/ui/pointer.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace {
 
@@ -62,10 +73,89 @@ struct Boarding {
     }
 };
 
+/// Level 3 played by the mission autopilot; `drive_on` runs frames until the bus is moving on
+/// the driving screen (the level starts over when it ends).
+struct Driving {
+    fb::MemoryStore store;
+    fb::Engine engine;
+    std::ostringstream events;
+    std::unique_ptr<fb::autoplay::MissionPlayer> mission;
+    bool ready = false;
+    Driving() {
+        const auto assets = fb::media::assets_dir();
+        if (!std::filesystem::exists(assets / "scenes" / "Gamescene.json")) return;
+        fb::register_all_classes();
+        engine.set_store(&store);
+        engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(assets));
+        engine.device().screen_width = kW;
+        engine.device().screen_height = kH;
+        ready = drive_on(60 * 120);
+    }
+    static bool moving(fb::Engine& e) {
+        for (auto* v : fb::vehicle::live_vehicles(e))
+            if (v->controls_shown() && v->forward_speed() > 3) return true;
+        return false;
+    }
+    /// One frame, then more until the bus moves (at most `limit` frames); false if it never does.
+    bool drive_on(int limit = 60 * 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (!mission || !mission->before_frame()) {
+                events.str("");
+                mission =
+                    std::make_unique<fb::autoplay::MissionPlayer>(engine, store, options(), events);
+                if (!mission->begin()) return false;
+            }
+            engine.step(1.0 / 60);
+            if (i > 0 && moving(engine)) return true;
+        }
+        return false;
+    }
+    static fb::autoplay::MissionOptions options() {
+        fb::autoplay::MissionOptions o;
+        o.level = 2;
+        return o;
+    }
+};
+
+/// Times each iteration of `frame` and reports the median and 95th percentile in ms.
+template <class Frame>
+void timed_frames(benchmark::State& state, Frame&& frame) {
+    std::vector<double> ms;
+    ms.reserve(4096);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+}
+
+/// Draw calls and culled drawables per frame, from the renderer's stats.
+struct DrawCounts {
+    double draws = 0, culled = 0, triangles = 0;
+    void add(const fb::render::OffscreenRenderer& r) {
+        draws += r.last_stats().draw_calls;
+        culled += r.last_stats().scene.culled;
+        triangles += r.last_stats().scene.triangles;
+    }
+    void report(benchmark::State& state) const {
+        const double n =
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        state.counters["draw_calls"] = draws / n;
+        state.counters["culled"] = culled / n;
+        state.counters["triangles"] = triangles / n;
+    }
+};
+
 void BM_ClearOnlyFrame(benchmark::State& state) {
     auto* r = renderer();
     if (!r) return state.SkipWithError("no GL context");
-    for (auto _ : state) r->clear_and_finish(kW, kH);
+    timed_frames(state, [&] { r->clear_and_finish(kW, kH); });
     state.SetLabel("1280x720");
 }
 BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -76,9 +166,46 @@ void BM_BoardingFrame(benchmark::State& state) {
     static Boarding boarding;
     if (!boarding.ready) return state.SkipWithError("the boarding did not begin");
     r->draw_and_finish(boarding.engine, kW, kH);  // uploads meshes, textures and glyph atlases
-    for (auto _ : state) r->draw_and_finish(boarding.engine, kW, kH);
+    DrawCounts counts;
+    timed_frames(state, [&] {
+        r->draw_and_finish(boarding.engine, kW, kH);
+        counts.add(*r);
+    });
+    counts.report(state);
     state.SetLabel("1280x720, Gamescene level 3 boarding");
 }
 BENCHMARK(BM_BoardingFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DrivingFrame(benchmark::State& state) {
+    auto* r = renderer();
+    if (!r) return state.SkipWithError("no GL context");
+    static Driving driving;
+    if (!driving.ready) return state.SkipWithError("the bus never drove off");
+    r->draw_and_finish(driving.engine, kW, kH);  // uploads meshes, textures and glyph atlases
+    DrawCounts counts;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();  // the game's frames are not the drawing's
+        if (!driving.drive_on()) {
+            state.SkipWithError("the bus stopped driving");
+            break;
+        }
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        r->draw_and_finish(driving.engine, kW, kH);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+        counts.add(*r);
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    }
+    counts.report(state);
+    state.SetLabel("1280x720, Gamescene level 3 driving, chase camera and minimap");
+}
+BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -26,10 +26,13 @@ bool may_move(const GameObject& o) {
     return false;
 }
 
-void collect_renderers(GameObject& o, std::vector<MeshRenderer*>& out) {
+void collect_renderers(GameObject& o, std::vector<MeshRenderer*>& out, bool top = true) {
     if (may_move(o)) return;  // drawn on its own, wherever it goes
+    // A batch further down merges its own part of the scenery: taking it here too would draw
+    // every piece of it twice.
+    if (!top && o.get_component<StaticBatch>()) return;
     for (auto* r : o.get_components<MeshRenderer>()) out.push_back(r);
-    for (const auto& child : o.children()) collect_renderers(*child, out);
+    for (const auto& child : o.children()) collect_renderers(*child, out, false);
 }
 
 /// Appends a member's mesh in world space with its material baked in.

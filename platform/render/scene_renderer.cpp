@@ -202,6 +202,7 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         glUniform4f(uniforms_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1f(uniforms_.emission, item.emission);
         glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        stats_.triangles += item.mesh->index_count / 3;
     }
     if (sky_pending) draw_sky();
     if (blending) {  // the next camera's clear must reach the depth buffer

@@ -33,6 +33,7 @@ struct SceneStats {
     int draw_calls = 0;      ///< meshes drawn, a static batch's group counting once
     int culled = 0;          ///< renderers, ribbons and groups left out by the cameras' views
     int target_cameras = 0;  ///< cameras that drew into render targets
+    int triangles = 0;       ///< triangles sent to the GPU, every camera's
 };
 
 class SceneRenderer {

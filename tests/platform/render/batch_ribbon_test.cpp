@@ -132,6 +132,28 @@ TEST(StaticBatch, LeavesOutWhatAnAnimatorOrABehaviourMayMove) {
     EXPECT_LE(stats.draw_calls, 9) << "the eight groups and the arm";
 }
 
+TEST(StaticBatch, ABatchInsideAnotherKeepsItsOwnMembersAndEachIsDrawnOnce) {
+    City city(false);
+    // A district of 100 more blocks beside the city merges itself.
+    GameObject& district = city.root->add_child(city.engine.make_detached("District"));
+    for (int i = 0; i < 100; ++i) {
+        GameObject& b = district.add_child(city.engine.make_detached("D" + std::to_string(i)));
+        b.transform().set_local_position({(i % 10) * 8.0f - 36, 2, 90.0f + (i / 10) * 8.0f});
+        b.transform().set_local_scale({5, 4, 5});
+        b.add_component<media::MeshRenderer>()->mesh = "cube";
+    }
+    auto* inner = district.add_component<media::StaticBatch>();
+    auto* outer = city.root->add_component<media::StaticBatch>();
+    city.engine.step(1.0 / 60);
+    EXPECT_EQ(inner->batched_count(), 100);
+    EXPECT_EQ(outer->batched_count(), 400);
+    int triangles = 0;
+    for (const auto* batch : {inner, outer})
+        for (const auto& g : batch->groups())
+            triangles += static_cast<int>(g.mesh.indices.size() / 3);
+    EXPECT_EQ(triangles, 500 * 12) << "each block's twelve triangles once";
+}
+
 TEST(LineRibbon, IsABandOfItsWidthThroughThePointsWithBoundedCorners) {
     Scene s;
     auto* ribbon = s.engine.create_object("Route").add_component<media::LineRibbon>();
