@@ -20,6 +20,10 @@ namespace fb::render {
 
 namespace {
 
+// Light is reckoned per vertex: the town is flat-shaded low-poly (a face's vertices share its
+// normal), so the picture is the same while the software rasteriser's per-pixel work shrinks to
+// a texture read and the fog. The fog stays per pixel: a large ground quad's far corners would
+// fog its near middle too.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -30,44 +34,41 @@ uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform mat3 u_normal_matrix;
 uniform vec4 u_uv_transform;  // scale xy, offset zw
-out vec3 v_normal;
-out vec2 v_uv;
-out vec3 v_tint;
-out vec3 v_view;  // view-space position: its length per pixel is the fog distance
-void main() {
-    vec4 view_position = u_view * u_model * vec4(a_position, 1.0);
-    gl_Position = u_projection * view_position;
-    v_normal = u_normal_matrix * a_normal;
-    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
-    v_tint = a_tint;
-    v_view = view_position.xyz;
-}
-)";
-
-const char* kFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec2 v_uv;
-in vec3 v_tint;
-in vec3 v_view;
-uniform sampler2D u_texture;
 uniform vec4 u_color;
 uniform vec3 u_sun_direction;  // the way the light travels
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;     // ambient from above (the sky) ...
 uniform vec3 u_ambient_ground;  // ... and from below (the ground)
 uniform float u_emission;       // how much of the colour shows unlit
+out vec2 v_uv;
+out vec4 v_light;
+out vec3 v_view;  // view-space position: its length per pixel is the fog distance
+void main() {
+    vec4 view_position = u_view * u_model * vec4(a_position, 1.0);
+    gl_Position = u_projection * view_position;
+    vec3 n = normalize(u_normal_matrix * a_normal);
+    float lit = max(dot(n, -u_sun_direction), 0.0);
+    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+    vec3 light = mix(ambient + u_sun_color * lit, vec3(1.0), u_emission);
+    v_light = vec4(light * a_tint * u_color.rgb, u_color.a);
+    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+    v_uv.y = 1.0 - v_uv.y;  // images keep their rows from the top
+    v_view = view_position.xyz;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_light;
+in vec3 v_view;
+uniform sampler2D u_texture;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;  // 0: no fog
 out vec4 frag;
 void main() {
-    vec4 base = texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y)) * u_color * vec4(v_tint, 1.0);
-    vec3 n = normalize(v_normal);
-    float lit = max(dot(n, -u_sun_direction), 0.0);
-    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-    vec3 colour = mix(base.rgb * (ambient + u_sun_color * lit), base.rgb, u_emission);
+    vec4 base = texture(u_texture, v_uv) * v_light;
     float f = u_fog_density * length(v_view);
-    float fog = clamp(exp(-f * f), 0.0, 1.0);
-    frag = vec4(mix(u_fog_color, colour, fog), base.a);
+    frag = vec4(mix(u_fog_color, base.rgb, exp(-f * f)), base.a);
 }
 )";
 

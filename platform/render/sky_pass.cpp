@@ -12,18 +12,19 @@ namespace fb::render {
 namespace {
 
 const char* kVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse;  // inverse of projection × view rotation
+out vec4 v_far;
 void main() {
     // One triangle that covers the screen, from the vertex number alone.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
+    // The far point under each pixel is linear across the screen: reckon it at the corners.
+    v_far = u_inverse * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 0.99999, 1.0);  // just inside the far plane, behind every mesh
 }
 )";
 
 const char* kFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse;  // inverse of projection × view rotation
+in vec4 v_far;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_sun;  // toward the sun
@@ -31,8 +32,7 @@ uniform vec3 u_sun_color;
 uniform float u_sun_cos;  // cosine of the disc's angular radius (above 1: no disc)
 out vec4 frag;
 void main() {
-    vec4 far = u_inverse * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w);
+    vec3 dir = normalize(v_far.xyz / v_far.w);
     float up = max(dir.y, 0.0);
     vec3 sky = mix(u_horizon, u_zenith, up);  // a pale band of haze just above the horizon
     float toward = dot(dir, u_sun);
