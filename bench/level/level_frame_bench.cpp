@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -117,29 +118,55 @@ struct Driving {
     }
 };
 
-/// Times each iteration of `frame` and reports the median and 95th percentile in ms.
-template <class Frame>
-void timed_frames(benchmark::State& state, Frame&& frame) {
-    std::vector<double> ms;
-    ms.reserve(4096);
-    for (auto _ : state) {
+/// Frame times: the median and 95th percentile of the wall time in ms, and the CPU time of the
+/// whole process per frame (the rasteriser's threads too), which says more than the wall time
+/// on a loaded machine.
+class FrameTimes {
+  public:
+    FrameTimes() { ms_.reserve(4096); }
+    template <class Frame>
+    void time(Frame&& frame) {
+        const double cpu0 = process_cpu_ms();
         const auto t0 = std::chrono::steady_clock::now();
         frame();
-        ms.push_back(
+        ms_.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());
+        cpu_ms_ += process_cpu_ms() - cpu0;
     }
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    void report(benchmark::State& state) {
+        if (ms_.empty()) return;
+        std::sort(ms_.begin(), ms_.end());
+        state.counters["median_ms"] = ms_[ms_.size() / 2];
+        state.counters["p95_ms"] = ms_[std::min(ms_.size() - 1, ms_.size() * 95 / 100)];
+        state.counters["all_threads_cpu_ms"] = cpu_ms_ / static_cast<double>(ms_.size());
+    }
+
+  private:
+    static double process_cpu_ms() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    std::vector<double> ms_;
+    double cpu_ms_ = 0;
+};
+
+/// Times each iteration of `frame`.
+template <class Frame>
+void timed_frames(benchmark::State& state, Frame&& frame) {
+    FrameTimes times;
+    for (auto _ : state) times.time(frame);
+    times.report(state);
 }
 
-/// Draw calls and culled drawables per frame, from the renderer's stats.
+/// Per frame, from the renderer's stats: meshes and widget batches drawn, the draws the scene
+/// sent (small meshes merged), what the views culled, and the triangles sent.
 struct DrawCounts {
-    double draws = 0, culled = 0, triangles = 0;
+    double draws = 0, gl_draws = 0, culled = 0, triangles = 0;
     void add(const fb::render::OffscreenRenderer& r) {
         draws += r.last_stats().draw_calls;
+        gl_draws += r.last_stats().scene.gl_draws;
         culled += r.last_stats().scene.culled;
         triangles += r.last_stats().scene.triangles;
     }
@@ -147,6 +174,7 @@ struct DrawCounts {
         const double n =
             static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
         state.counters["draw_calls"] = draws / n;
+        state.counters["scene_gl_draws"] = gl_draws / n;
         state.counters["culled"] = culled / n;
         state.counters["triangles"] = triangles / n;
     }
@@ -183,7 +211,7 @@ void BM_DrivingFrame(benchmark::State& state) {
     if (!driving.ready) return state.SkipWithError("the bus never drove off");
     r->draw_and_finish(driving.engine, kW, kH);  // uploads meshes, textures and glyph atlases
     DrawCounts counts;
-    std::vector<double> ms;
+    FrameTimes times;
     for (auto _ : state) {
         state.PauseTiming();  // the game's frames are not the drawing's
         if (!driving.drive_on()) {
@@ -191,18 +219,10 @@ void BM_DrivingFrame(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        r->draw_and_finish(driving.engine, kW, kH);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+        times.time([&] { r->draw_and_finish(driving.engine, kW, kH); });
         counts.add(*r);
     }
-    if (!ms.empty()) {
-        std::sort(ms.begin(), ms.end());
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    }
+    times.report(state);
     counts.report(state);
     state.SetLabel("1280x720, Gamescene level 3 driving, chase camera and minimap");
 }

@@ -26,10 +26,12 @@ class FrameRenderer {
     FrameRenderer();
     ~FrameRenderer();
 
+    SceneRenderer& scene() { return *scene_; }
+
     struct Stats {
         int meshes = 0;
         int ui_quads = 0;
-        SceneStats scene;  ///< draw calls, culled drawables, render-target cameras
+        SceneStats scene;    ///< draw calls, culled drawables, render-target cameras
         int draw_calls = 0;  ///< the scene's and one per widget texture batch
     };
     /// Draws the engine's scene and widgets into the bound framebuffer of `width`×`height`.

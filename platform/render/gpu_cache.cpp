@@ -66,6 +66,7 @@ const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
     m.index_count = static_cast<int>(data->indices.size());
     m.centre = (data->bounds_min + data->bounds_max) * 0.5f;
     m.radius = glm::length(data->bounds_max - data->bounds_min) * 0.5f;
+    m.data = data;
     return &m;
 }
 

@@ -13,6 +13,10 @@ namespace fb {
 class Log;
 }
 
+namespace fb::media {
+struct MeshData;
+}
+
 namespace fb::render {
 
 struct GpuMesh {
@@ -20,6 +24,7 @@ struct GpuMesh {
     int index_count = 0;
     Vec3 centre{0, 0, 0};  ///< of the bounding sphere, in the mesh's own space
     float radius = 0;
+    const media::MeshData* data = nullptr;  ///< the CPU copy of a library mesh
 };
 
 struct GpuTexture {

@@ -32,6 +32,7 @@ class OffscreenRenderer {
     void clear_and_finish(int width, int height);
     /// What the last drawn frame drew (draw calls, culled drawables, ...).
     const FrameRenderer::Stats& last_stats() const { return stats_; }
+    FrameRenderer& frame() { return *frame_; }
     /// The renderer version string of the GL context ("llvmpipe ...").
     std::string gl_renderer() const;
 

@@ -12,6 +12,7 @@
 #include "platform/render/dynamic_meshes.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/merged_draws.h"
 #include "platform/render/render_targets.h"
 #include "platform/render/scene_lighting.h"
 #include "platform/render/shader.h"
@@ -80,7 +81,8 @@ SceneRenderer::SceneRenderer(GpuCache& cache)
       lighting_uniforms_(std::make_unique<LightingUniforms>(*shader_)),
       sky_(std::make_unique<SkyPass>()),
       targets_(std::make_unique<RenderTargets>()),
-      dynamic_(std::make_unique<DynamicMeshes>()) {
+      dynamic_(std::make_unique<DynamicMeshes>()),
+      merged_(std::make_unique<MergedDraws>()) {
     const ShaderProgram& p = *shader_;
     uniforms_ = {p.uniform("u_model"),        p.uniform("u_view"),
                  p.uniform("u_projection"),   p.uniform("u_normal_matrix"),
@@ -105,6 +107,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     // The renderers, the sun and the fog are the same for every camera of the frame: find them
     // once.
     find_drawables(engine);
+    merged_->begin_frame();
     lighting_ = SceneLighting::of(engine);
     shader_->use();
     lighting_uniforms_->apply(lighting_);
@@ -210,7 +213,10 @@ int SceneRenderer::draw_camera(Engine& engine, const media::Camera& camera, int 
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    return static_cast<int>(items_.size());
+    stats_.gl_draws += static_cast<int>(items_.size());
+    int meshes = 0;
+    for (const Item& item : items_) meshes += item.meshes;
+    return meshes;
 }
 
 }  // namespace fb::render

@@ -27,10 +27,12 @@ class LightingUniforms;
 class SkyPass;
 class RenderTargets;
 class DynamicMeshes;
+class MergedDraws;
 
 /// What the last frame drew.
 struct SceneStats {
     int draw_calls = 0;      ///< meshes drawn, a static batch's group counting once
+    int gl_draws = 0;        ///< draws sent, small meshes merged into one counting once
     int culled = 0;          ///< renderers, ribbons and groups left out by the cameras' views
     int target_cameras = 0;  ///< cameras that drew into render targets
     int triangles = 0;       ///< triangles sent to the GPU, every camera's
@@ -48,6 +50,9 @@ class SceneRenderer {
     const SceneStats& last_stats() const { return stats_; }
     /// The pictures cameras drew into by name (for the widgets that show them).
     const RenderTargets& targets() const { return *targets_; }
+    /// Whether small meshes drawn on their own are merged into one draw per look (the default;
+    /// off draws each by itself, to compare).
+    void set_merging(bool on) { merging_ = on; }
 
   private:
     struct Item {
@@ -59,6 +64,17 @@ class SceneRenderer {
         float distance;
         bool transparent;
         float emission = 0;  ///< how much of the colour shows unlit
+        /// A small library mesh drawn on its own, which may be merged with others like it.
+        const GpuMesh* mergeable = nullptr;
+        int meshes = 1;  ///< renderers it draws (more when merged)
+    };
+    /// A look that small meshes of one camera's frame are merged by.
+    struct MergeKey {
+        unsigned texture;
+        float emission, alpha;
+        int members = 0;
+        int merged = -1;     ///< of merged_, once opened
+        std::size_t at = 0;  ///< where its draw stands in the drawing order
     };
     struct Uniforms {
         int model, view, projection, normal_matrix, uv_transform, color, emission;
@@ -70,6 +86,8 @@ class SceneRenderer {
     /// Adds the visible groups of the static batches and the line ribbons to items_.
     void gather_batches_and_ribbons(Engine& engine, const media::Camera& camera,
                                     const glm::mat4& view_projection);
+    /// Merges the small meshes of items_ that share a look into one draw each.
+    void merge_small_items();
     /// Finds this frame's renderers, ribbons and batches (the same for every camera).
     void find_drawables(Engine& engine);
     /// Draws the cameras that have a target texture into their render targets.
@@ -89,7 +107,11 @@ class SceneRenderer {
     std::vector<Item> items_;
     std::unique_ptr<RenderTargets> targets_;
     std::unique_ptr<DynamicMeshes> dynamic_;
+    std::unique_ptr<MergedDraws> merged_;
+    std::vector<MergeKey> merge_keys_;
+    std::vector<Item> merged_items_;
     SceneStats stats_;
+    bool merging_ = true;
 };
 
 }  // namespace fb::render

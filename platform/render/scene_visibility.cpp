@@ -13,6 +13,7 @@
 #include "platform/render/frustum.h"
 #include "platform/render/gl.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/merged_draws.h"
 #include "platform/render/render_targets.h"
 #include "platform/render/scene_renderer.h"
 
@@ -41,6 +42,14 @@ float opaque_order(Vec3 eye, Vec3 lo, Vec3 hi) {
 
 constexpr glm::vec4 kPlainUv{1, 1, 0, 0};
 constexpr Color kWhite{1, 1, 1, 1};
+
+/// Whether a renderer's mesh may be merged with others of its look: small ones, and of the
+/// transparent ones only those lying flat (blob shadows), which sit on the ground below every
+/// other transparent thing, so drawing them together first keeps the blending right.
+bool mergeable(const GpuMesh& mesh, bool transparent) {
+    if (!mesh.data || mesh.index_count / 3 > MergedDraws::kMaxTriangles) return false;
+    return !transparent || mesh.data->bounds_max.y - mesh.data->bounds_min.y < 1e-4f;
+}
 
 }  // namespace
 
@@ -104,14 +113,52 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
             if (const GpuTexture* t = cache_.texture("textures", r->texture, engine.log()))
                 texture = t->id;
         const Vec2 offset = r->texture_offset();
+        const bool transparent = r->color.a < 0.999f;
         items_.push_back({mesh, texture, model, r->color, glm::vec4(r->textureScale, offset),
-                          glm::length(centre - eye), r->color.a < 0.999f, r->emission});
+                          glm::length(centre - eye), transparent, r->emission,
+                          mergeable(*mesh, transparent) ? mesh : nullptr});
     }
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
+    if (merging_) merge_small_items();
+}
+
+void SceneRenderer::merge_small_items() {
+    merge_keys_.clear();
+    auto key_of = [&](const Item& item) -> MergeKey& {
+        for (MergeKey& k : merge_keys_)
+            if (k.texture == item.texture && k.emission == item.emission && k.alpha == item.color.a)
+                return k;
+        return merge_keys_.emplace_back(MergeKey{item.texture, item.emission, item.color.a});
+    };
+    for (const Item& item : items_)
+        if (item.mergeable) ++key_of(item).members;
+    merged_items_.clear();
+    for (const Item& item : items_) {
+        if (!item.mergeable) {
+            merged_items_.push_back(item);
+            continue;
+        }
+        MergeKey& k = key_of(item);
+        if (k.members < 2) {
+            merged_items_.push_back(item);
+            continue;
+        }
+        if (k.merged < 0) {  // drawn where its first member stood: the nearest opaque one
+            k.merged = merged_->open();
+            k.at = merged_items_.size();
+            merged_items_.push_back({nullptr, item.texture, glm::mat4(1), Color{1, 1, 1, k.alpha},
+                                     kPlainUv, item.distance, item.transparent, item.emission,
+                                     nullptr, k.members});
+        }
+        merged_->add(k.merged, {item.mergeable->data, item.model, item.color, item.uv_transform});
+    }
+    for (const MergeKey& k : merge_keys_)
+        if (k.merged >= 0) merged_items_[k.at].mesh = &merged_->upload(k.merged);
+    items_.swap(merged_items_);
 }
 
 void SceneRenderer::gather_batches_and_ribbons(Engine& engine, const media::Camera& camera,

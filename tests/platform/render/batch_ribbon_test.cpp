@@ -154,6 +154,41 @@ TEST(StaticBatch, ABatchInsideAnotherKeepsItsOwnMembersAndEachIsDrawnOnce) {
     EXPECT_EQ(triangles, 500 * 12) << "each block's twelve triangles once";
 }
 
+TEST(MergedDraws, SmallMeshesDrawnTogetherLookAsTheyDoOneByOne) {
+    Scene s;
+    s.camera({0, 12, -26}, {25, 0, 0}, kBackground);
+    s.sun({50, 30, 0});
+    s.mesh("plane", {0, 0, 0}, {0.5f, 0.6f, 0.4f, 1}, {4, 1, 4}).texture = "grid";
+    for (int i = 0; i < 48; ++i) {
+        const float x = static_cast<float>(i % 8) * 4 - 14, z = static_cast<float>(i / 8) * 4 - 8;
+        const char* kind = i % 3 == 0 ? "cylinder" : (i % 3 == 1 ? "cube" : "sphere");
+        // Some mirrored (their faces must stay outward), some textured, some glowing.
+        const Vec3 scale{i % 4 == 0 ? -1.5f : 1.5f, 1.0f + static_cast<float>(i % 5) * 0.4f, 1.5f};
+        auto& r = s.mesh(kind, {x, 1.2f, z}, {0.3f + 0.014f * i, 0.8f - 0.01f * i, 0.5f, 1}, scale);
+        r.game_object().transform().set_local_euler_angles({0, 11.0f * i, 0});
+        if (i % 2) r.texture = "grid";
+        if (i % 7 == 0) r.emission = 0.8f;
+        // A blob shadow under each, and a pane of glass in front of some.
+        s.mesh("plane", {x, 0.02f, z}, {0, 0, 0, 0.3f}, {0.25f, 1, 0.25f});
+        if (i % 9 == 0) s.mesh("cube", {x, 1.5f, z - 1.6f}, {0.6f, 0.8f, 1, 0.4f}, {2, 2, 0.1f});
+    }
+    s.engine.step(1.0 / 60);
+    renderer().frame().scene().set_merging(false);
+    const Image one_by_one = renderer().render(s.engine, kW, kH);
+    const SceneStats alone = renderer().last_stats().scene;
+    renderer().frame().scene().set_merging(true);
+    const Image merged = renderer().render(s.engine, kW, kH);
+    const SceneStats together = renderer().last_stats().scene;
+    save_output(merged, "merged_small_meshes");
+    EXPECT_EQ(alone.gl_draws, alone.draw_calls);
+    EXPECT_EQ(together.draw_calls, alone.draw_calls) << "every mesh is still drawn";
+    EXPECT_GT(alone.draw_calls, 100);
+    // Two textures by two glows, the shadows, and the six panes of glass on their own.
+    EXPECT_LE(together.gl_draws, 4 + 1 + 6 + 1);
+    EXPECT_LE(differing_pixels(one_by_one, merged, 6), kW * kH / 1000)
+        << "merging must not change what is seen";
+}
+
 TEST(LineRibbon, IsABandOfItsWidthThroughThePointsWithBoundedCorners) {
     Scene s;
     auto* ribbon = s.engine.create_object("Route").add_component<media::LineRibbon>();
