@@ -40,6 +40,13 @@ float opaque_order(Vec3 eye, Vec3 lo, Vec3 hi) {
     return box_distance(eye, lo, hi) + (hi.y - lo.y < kFlat ? kAfterStanding : 0.0f);
 }
 
+/// Opaque draws go nearest band first, so the depth test spares most of what lies behind, and
+/// by texture within a band: the software rasteriser pays for every change of texture.
+int opaque_band(float order) {
+    constexpr float kNear = 40, kMiddle = 150, kFlat = 1e5f;  // metres; see opaque_order
+    return order < kNear ? 0 : order < kMiddle ? 1 : order < kFlat ? 2 : 3;
+}
+
 constexpr glm::vec4 kPlainUv{1, 1, 0, 0};
 constexpr Color kWhite{1, 1, 1, 1};
 
@@ -121,6 +128,11 @@ void SceneRenderer::gather(Engine& engine, const media::Camera& camera,
     gather_batches_and_ribbons(engine, camera, view_projection);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
+        if (!a.transparent) {  // near bands first; in a band, one texture after another
+            if (opaque_band(a.distance) != opaque_band(b.distance))
+                return opaque_band(a.distance) < opaque_band(b.distance);
+            if (a.texture != b.texture) return a.texture < b.texture;
+        }
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
     if (merging_) merge_small_items();
