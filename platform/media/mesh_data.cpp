@@ -53,9 +53,9 @@ bool build_builtin_mesh(std::string_view name, MeshData& out) {
     if (name == "cube")
         b.box(Vec3(-0.5f), Vec3(0.5f), Vec3(1));
     else if (name == "sphere")
-        b.sphere(0.5f, 18, 12);
+        b.sphere(0.5f, 12, 8);
     else if (name == "cylinder")
-        b.cylinder({0, 0, 0}, 1, 0.5f, 2.0f, 20, Vec3(1), Vec3(1));
+        b.cylinder({0, 0, 0}, 1, 0.5f, 2.0f, 12, Vec3(1), Vec3(1));
     else if (name == "plane")
         b.quad({-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0}, {1, 1}, Vec3(1));
     else if (name == "quad")
