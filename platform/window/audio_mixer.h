@@ -17,7 +17,7 @@ namespace fb::media {
 class AudioSource;
 }
 
-namespace fb::render {
+namespace fb::window {
 
 class AudioMixer {
   public:
@@ -38,4 +38,4 @@ class AudioMixer {
     std::unordered_map<const media::AudioSource*, Voice> voices_;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

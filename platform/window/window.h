@@ -10,14 +10,18 @@
 #include <string>
 
 #include "platform/frame/frame_stats.h"
-#include "platform/render/frame_stats_overlay.h"
+#include "platform/render/framebuffers.h"
 #include "platform/render/image.h"
+#include "platform/window/frame_stats_overlay.h"
 
 namespace fb {
 class Engine;
 }
-
 namespace fb::render {
+class FrameRenderer;
+}
+
+namespace fb::window {
 
 struct WindowOptions {
     int width = 1280, height = 720;
@@ -49,7 +53,6 @@ bool display_available();
 class InputDevices;
 class AudioOutput;
 class GlWindow;
-class FrameRenderer;
 
 class GameWindow {
   public:
@@ -66,7 +69,7 @@ class GameWindow {
     /// Draws the current state and shows it (no engine step).
     void draw();
     /// Reads the last drawn frame back.
-    Image capture();
+    render::Image capture();
     /// Saves a screenshot into the data folder; returns its path ("" on failure, logged).
     std::filesystem::path save_screenshot();
     /// SDL's id of the window (for events addressed to it).
@@ -88,16 +91,16 @@ class GameWindow {
     Engine& engine_;
     WindowOptions options_;
     std::unique_ptr<GlWindow> window_;
-    std::unique_ptr<FrameRenderer> renderer_;
+    std::unique_ptr<render::FrameRenderer> renderer_;
     std::unique_ptr<InputDevices> input_;
     std::unique_ptr<AudioOutput> audio_;
     FrameStats stats_;
     FrameStatsOverlay overlay_;
     int last_draw_calls_ = 0;
-    void* previous_frame_ = nullptr;  // the GPU fence of the frame before, waited on next frame
+    render::FrameFence previous_frame_;  // the frame before, waited for before the next swap
     int width_ = 0, height_ = 0;
     bool screenshot_requested_ = false;
     bool closed_ = false;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window
