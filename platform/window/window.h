@@ -1,7 +1,8 @@
-// The game in a window: opens a resizable SDL2/OpenGL window, runs the frame loop (devices,
-// engine step, sound, drawing) until the game quits or the window closes. The app creates the
-// engine and loads the first scene, then calls run_window; GameWindow is the same loop in parts
-// for tests that drive a window event by event.
+// The game in a window: opens a resizable SDL2 window with an OpenGL context, runs the frame
+// loop (devices, engine step, sound, drawing) until the game quits or the window closes. The
+// drawing itself is platform/render's frame renderer, into this window's context. The app
+// creates the engine and loads the first scene, then calls run_window; GameWindow is the same
+// loop in parts for tests that drive a window event by event.
 #pragma once
 
 #include <filesystem>
