@@ -638,9 +638,13 @@ def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ad
 
 def canvas():
     gm = "GameManager"
-    total = lambda n: obj(n, components=[rect([0.5, 0.5], [0, 40], [600, 70]),
+    total = lambda n: obj(n, components=[rect([0.5, 0.5], [24, 40], [600, 70]),
                                          {"class": "Text", "text": "0", "fontSize": 52,
-                                          "alignment": "MiddleCenter", "color": "#ffd23f"}])
+                                          "alignment": "MiddleCenter", "color": "#ffd23f"}],
+                          children=[obj("Coin", components=[
+                              rect([0.5, 0.5], [-112, 0], [50, 50]),
+                              {"class": "Image", "sprite": "coin", "color": "#ffffff",
+                               "raycastTarget": False, "preserveAspect": True}])])
     messages = [
         message("Toll", "TOLL GATE: PAY 50 COINS"), message("TollPaid", "THANK YOU, DRIVE ON"),
         message("FuelLow", "FUEL LOW: FUEL STATION AHEAD"),
