@@ -28,7 +28,7 @@
 #include "menus/level_selection.h"
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "platform/ui/pointer.h"
@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-fb::render::OffscreenRenderer* renderer() {
+fb::window::OffscreenRenderer* renderer() {
     return fb::bench::offscreen_renderer("level_frame_bench");
 }
 
@@ -164,7 +164,7 @@ void timed_frames(benchmark::State& state, Frame&& frame) {
 /// sent (small meshes merged), what the views culled, and the triangles sent.
 struct DrawCounts {
     double draws = 0, gl_draws = 0, culled = 0, triangles = 0;
-    void add(const fb::render::OffscreenRenderer& r) {
+    void add(const fb::window::OffscreenRenderer& r) {
         draws += r.last_stats().draw_calls;
         gl_draws += r.last_stats().scene.gl_draws;
         culled += r.last_stats().scene.culled;
