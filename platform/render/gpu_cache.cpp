@@ -94,7 +94,10 @@ const GpuTexture* GpuCache::texture(std::string_view folder, std::string_view na
     glGenerateMipmap(GL_TEXTURE_2D);
     // Sprites are drawn once across their rectangle; mesh textures tile.
     const bool sprite = folder == "sprites";
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A widget is drawn at one scale across its rectangle, so the nearest mipmap level looks as
+    // the blend of two does, for half the texture reads of the software rasteriser.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    sprite ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sprite ? GL_CLAMP_TO_EDGE : GL_REPEAT);
