@@ -68,8 +68,8 @@ uniform float u_fog_density;  // 0: no fog
 out vec4 frag;
 void main() {
     vec4 base = texture(u_texture, v_uv) * v_light;
-    float f = u_fog_density * length(v_view);
-    frag = vec4(mix(u_fog_color, base.rgb, exp(-f * f)), base.a);
+    float fog = exp(-u_fog_density * u_fog_density * dot(v_view, v_view));  // exp(-(d·density)²)
+    frag = vec4(mix(u_fog_color, base.rgb, fog), base.a);
 }
 )";
 

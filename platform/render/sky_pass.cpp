@@ -36,11 +36,14 @@ void main() {
     float up = max(dir.y, 0.0);
     vec3 sky = mix(u_horizon, u_zenith, up);  // a pale band of haze just above the horizon
     float toward = dot(dir, u_sun);
-    // A soft glow round the sun, then the disc with an anti-aliased edge.
-    sky += u_sun_color * 0.25 * pow(max(toward, 0.0), 64.0);
     float edge = fwidth(toward);
-    float disc = smoothstep(u_sun_cos - edge, u_sun_cos + edge, toward);
-    sky = mix(sky, vec3(1.0, 0.98, 0.9), disc);
+    // A soft glow round the sun, then the disc with an anti-aliased edge. Beyond 25 degrees the
+    // glow adds under a thousandth: the software rasteriser skips blocks of sky all that far.
+    if (toward > 0.9) {
+        sky += u_sun_color * 0.25 * pow(toward, 64.0);
+        float disc = smoothstep(u_sun_cos - edge, u_sun_cos + edge, toward);
+        sky = mix(sky, vec3(1.0, 0.98, 0.9), disc);
+    }
     frag = vec4(sky, 1.0);
 }
 )";
