@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/media/mesh_renderer.h"
 
@@ -71,7 +72,7 @@ int StaticBatch::batched_count() const {
 }
 
 void StaticBatch::start() {
-    if (!collected_) collect();
+    if (!collected_ && engine().frames_drawn()) collect();
 }
 
 void StaticBatch::on_enable() {
@@ -189,6 +190,9 @@ void StaticBatch::check(Member& m, std::vector<int>& dirty, bool& regroup) {
 }
 
 void StaticBatch::late_update() {
+    // Nobody draws (the headless autopilot): the members draw on their own if that changes
+    // before the batch has collected them.
+    if (!engine().frames_drawn()) return;
     if (!collected_) collect();
     // Rebuild only the groups whose members changed; a change of texture, layer or place
     // regroups everything. Shown and hidden members are looked at all at once when one of them
