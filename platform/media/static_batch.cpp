@@ -153,6 +153,20 @@ void StaticBatch::rebuild_group(int group) {
     g.mesh.vertices.clear();
     g.mesh.indices.clear();
     g.members = 0;
+    // The exact size first: a merged city mesh grown by doubling holds up to twice its size.
+    std::size_t vertices = 0, indices = 0;
+    for (const Member& m : members_) {
+        const MeshRenderer* r = m.group == group ? m.renderer.get() : nullptr;
+        if (!r || !r->is_active_and_enabled()) continue;
+        if (const MeshData* mesh = MeshLibrary::shared().get(r->mesh)) {
+            vertices += mesh->vertices.size();
+            indices += mesh->indices.size() / 3 * 3;
+        }
+    }
+    if (g.mesh.vertices.capacity() > 2 * vertices) g.mesh.vertices = {};
+    if (g.mesh.indices.capacity() > 2 * indices) g.mesh.indices = {};
+    g.mesh.vertices.reserve(vertices);
+    g.mesh.indices.reserve(indices);
     for (Member& m : members_) {
         if (m.group != group) continue;
         MeshRenderer* r = m.renderer.get();

@@ -67,7 +67,12 @@ btTransform pose_of(Vec3 p, Quat q) {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     static FilterInstall install;
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for a level's few dozen moving bodies (Bullet's default of 4096 each costs
+    // megabytes and time at every scene load); beyond them Bullet takes memory as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
