@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/console.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 
 namespace fb {
 
@@ -65,10 +65,10 @@ void add_screenshot_commands(Console& console, const std::filesystem::path& data
             const int width = words.size() == 3 ? side(words[1], "WIDTH") : 1280;
             const int height = words.size() == 3 ? side(words[2], "HEIGHT") : 720;
             // One renderer for the session, made on first use.
-            static std::unique_ptr<render::OffscreenRenderer> renderer;
+            static std::unique_ptr<window::OffscreenRenderer> renderer;
             static std::string renderer_error;
             if (!renderer && renderer_error.empty()) {
-                renderer = render::OffscreenRenderer::create(renderer_error);
+                renderer = window::OffscreenRenderer::create(renderer_error);
                 if (!renderer && renderer_error.empty()) renderer_error = "unknown failure";
             }
             if (!renderer) throw std::runtime_error("no OpenGL context: " + renderer_error);

@@ -33,7 +33,7 @@
 #include "platform/store/data_dir.h"
 #ifdef FAREBOX_HAS_WINDOW
 #include "app/console_screenshot.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 #endif
 
 namespace {
@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 
 // The window layer's answer when there is no display to open a window on.
 #ifdef FAREBOX_HAS_WINDOW
-constexpr int kNoDisplay = fb::render::kNoDisplayExitCode;
+constexpr int kNoDisplay = fb::window::kNoDisplayExitCode;
 #else
 constexpr int kNoDisplay = 3;
 #endif
@@ -118,12 +118,12 @@ int run_headless(fb::Engine& engine, fb::KeyValueStore& store, const Options& op
 int run_windowed([[maybe_unused]] fb::Engine& engine, [[maybe_unused]] const Options& options,
                  [[maybe_unused]] std::function<bool()> before_frame = {}) {
 #ifdef FAREBOX_HAS_WINDOW
-    fb::render::WindowOptions window;
+    fb::window::WindowOptions window;
     window.data_dir = options.data_dir;
     window.fps_cap = options.fps_cap;
     window.frame_stats_file = options.frame_stats;
     window.before_frame = std::move(before_frame);
-    const int code = fb::render::run_window(engine, window);
+    const int code = fb::window::run_window(engine, window);
     if (code != kNoDisplay) return code;
 #endif
     std::cerr << "farebox: no display found; run with --headless (and --script FILE)\n";

@@ -16,7 +16,7 @@
 #include "tools/citygen/city_generator.h"
 #ifdef FAREBOX_HAS_WINDOW
 #include "platform/media/camera.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 #endif
 
 namespace {
@@ -68,12 +68,12 @@ void BM_GenerateCity(benchmark::State& state) {
 BENCHMARK(BM_GenerateCity)->Unit(benchmark::kMillisecond);
 
 #ifdef FAREBOX_HAS_WINDOW
-std::unique_ptr<fb::render::OffscreenRenderer>& gl() {
-    static std::unique_ptr<fb::render::OffscreenRenderer> r = [] {
+std::unique_ptr<fb::window::OffscreenRenderer>& gl() {
+    static std::unique_ptr<fb::window::OffscreenRenderer> r = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::string error;
-        return fb::render::OffscreenRenderer::create(error);
+        return fb::window::OffscreenRenderer::create(error);
     }();
     return r;
 }

@@ -17,7 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/media/assets.h"
 #include "bench/support/offscreen_renderer.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "platform/ui/pointer.h"
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-fb::render::OffscreenRenderer* renderer() {
+fb::window::OffscreenRenderer* renderer() {
     return fb::bench::offscreen_renderer("level_frame_bench");
 }
 

@@ -21,7 +21,7 @@
 #include "platform/core/engine.h"
 #include "platform/media/static_batch.h"
 #include "bench/support/offscreen_renderer.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int kW = 1280, kH = 720;
 constexpr double kFrame = 1.0 / 60;
 constexpr float kSpeed = 12;  // metres a second
 
-fb::render::OffscreenRenderer* renderer() {
+fb::window::OffscreenRenderer* renderer() {
     return fb::bench::offscreen_renderer("drive_bench");
 }
 

@@ -21,7 +21,7 @@
 #include "platform/media/light.h"
 #include "platform/media/mesh_renderer.h"
 #include "bench/support/offscreen_renderer.h"
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 #include "platform/ui/layout.h"
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 
-fb::render::OffscreenRenderer* renderer() {
+fb::window::OffscreenRenderer* renderer() {
     return fb::bench::offscreen_renderer("render_bench");
 }
 

@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/offscreen_renderer.h"
+#include "platform/window/offscreen_renderer.h"
 
 namespace fb::bench {
 
 /// The program's renderer, or nullptr (with a line saying why) when none can be made.
-inline render::OffscreenRenderer* offscreen_renderer(const char* program) {
-    static std::unique_ptr<render::OffscreenRenderer> r = [program] {
+inline window::OffscreenRenderer* offscreen_renderer(const char* program) {
+    static std::unique_ptr<window::OffscreenRenderer> r = [program] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::string error;
-        auto made = render::OffscreenRenderer::create(error);
+        auto made = window::OffscreenRenderer::create(error);
         const char* threads = std::getenv("LP_NUM_THREADS");
         if (!made)
             std::cerr << program << ": " << error << "\n";

@@ -17,7 +17,7 @@
 #include "platform/frame/frame_pacer.h"
 #include "platform/frame/frame_stats.h"
 #include "platform/media/assets.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 #include "platform/scene/json_scene_source.h"
 #include "platform/store/memory_store.h"
 
@@ -50,7 +50,7 @@ void BM_WindowedMenu(benchmark::State& state) {
     engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(FAREBOX_SOURCE_ASSETS));
     if (!engine.load_scene("MainMenu")) return state.SkipWithError("no main menu");
     std::string error;
-    auto window = fb::render::GameWindow::open(engine, {}, error);
+    auto window = fb::window::GameWindow::open(engine, {}, error);
     if (!window) return state.SkipWithError(error.c_str());
 
     using Clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
-// OpenGL 3.3 core entry points for the window layer's own sources (no loader: Mesa exports
-// them). Internal to platform/render; nothing outside this folder includes it.
+// OpenGL 3.3 core entry points for the renderer's own sources: no loader, GLVND's libOpenGL
+// exports them and dispatches to the context current on the thread (the window half makes it).
+// Internal to platform/render; nothing outside this folder includes it.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES

@@ -675,6 +675,9 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                 } else {
                     const Vec2 p = base + out * (r.width / 2 + 2.6f);
                     if (near_stop(p, 7)) continue;
+                    // Mid-block is where the levels' buses pull in to board: no tree between
+                    // the stop and the boarding camera.
+                    if (std::abs(t - len / 2) < 10) continue;
                     const float s = rng_.uniform(0.85f, 1.2f);
                     J t_ = instance("Tree" + std::to_string(++tree_n), "tree", {p.x, kKerb, p.y},
                                     rng_.uniform(0, 360), Vec3(s));

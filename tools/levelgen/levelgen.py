@@ -330,13 +330,13 @@ LEVELS = [
     {"start": ("J30", "J31", 0.15), "pick": ("J31", "J32", 0.5), "drop": ("J33", "J34", 0.5),
      "warnings": ["going", "Center"]},
     {"start": ("J10", "J11", 0.15), "pick": ("J11", "J12", 0.5), "drop": ("J42", "H1", 0.45),
-     "fuel": ("J42", "H1", 0.2), "warnings": ["fuels", "Center"]},
+     "fuel": ("J42", "H1", 0.24), "warnings": ["fuels", "Center"]},
     {"start": ("J40", "J41", 0.15), "pick": ("J41", "J42", 0.5), "drop": ("J43", "J44", 0.5),
      "gate": ("J42", "J43", 0.55), "warnings": ["welcom"]},
     {"start": ("J00", "J01", 0.15), "pick": ("J01", "J02", 0.5), "drop": ("J03", "J04", 0.5),
      "gate": ("J02", "J03", 0.45), "warnings": ["emoji"]},
     {"start": ("J01", "J11", 0.15), "pick": ("J11", "J21", 0.5), "drop": ("J42", "H1", 0.45),
-     "fuel": ("J42", "H1", 0.2), "warnings": ["fuels", "going"]},
+     "fuel": ("J42", "H1", 0.24), "warnings": ["fuels", "going"]},
     {"start": ("J14", "J24", 0.15), "pick": ("J24", "J34", 0.5), "drop": ("J44", "H5", 0.5),
      "gate": ("J34", "J44", 0.45), "warnings": ["Center"]},
     {"start": ("J12", "J13", 0.15), "pick": ("J13", "J14", 0.5), "drop": ("J24", "J34", 0.5),
@@ -406,6 +406,24 @@ def gate(level, spot):
     return obj("TollGate", children=children)
 
 
+def bus_pumps(spot):
+    """The station's pumps for buses and lorries, on the forecourt's kerb: the bus that stops in
+    the fuel zone stands beside them, under the edge of their canopy."""
+    green, grey = "#2e9d5b", "#d9dde2"
+    parts = [obj(f"Pump{k + 1}", template="fuel_pump", position=[0, 0, z])
+             for k, z in enumerate((-3.0, 3.0))]
+    parts += [obj(f"Post{k + 1}", position=[0.4, 2.9, z], scale=[0.35, 5.8, 0.35],
+                  components=[mesh("cube", grey), {"class": "BoxCollider", "size": [1, 1, 1]}])
+              for k, z in enumerate((-5.6, 5.6))]
+    parts.append(obj("Roof", position=[0.4, 6.0, 0], scale=[3.4, 0.45, 13],
+                     components=[mesh("cube", "#f4f4f0")]))
+    parts.append(obj("RoofBand", position=[0.4, 6.0, 0], scale=[3.45, 0.25, 13.05],
+                     components=[mesh("cube", green)]))
+    # Bus centred on the pumps when its front stops in the zone.
+    return obj("BusPumps", position=spot.at(-6, spot.width / 2 + 1.3),
+               euler=[0, round(spot.yaw, 2), 0], children=parts)
+
+
 def warning_zone(tag, spot, k):
     return trigger(f"{tag}Zone{k}", tag, spot.at(0, 0, 1.2), round(spot.yaw, 2),
                    [spot.width + 6, 2.4, 2.0])
@@ -438,6 +456,7 @@ def level(L, settings):
         f = RoadSpot(*settings["fuel"])
         children.append(trigger("FuelZone", "fill", f.at(0, 0, 1.2), round(f.yaw, 2),
                                 [f.width, 2.4, 2.0]))
+        children.append(bus_pumps(f))
     # Messages along the way: between the start and the first stop, then after it.
     for k, tag in enumerate(settings.get("warnings", [])):
         if tag == "fuels" and settings.get("fuel"):
@@ -619,9 +638,13 @@ def panel(name, title, buttons, colour="#16324fe8", extra=None, active=False, ad
 
 def canvas():
     gm = "GameManager"
-    total = lambda n: obj(n, components=[rect([0.5, 0.5], [0, 40], [600, 70]),
+    total = lambda n: obj(n, components=[rect([0.5, 0.5], [24, 40], [600, 70]),
                                          {"class": "Text", "text": "0", "fontSize": 52,
-                                          "alignment": "MiddleCenter", "color": "#ffd23f"}])
+                                          "alignment": "MiddleCenter", "color": "#ffd23f"}],
+                          children=[obj("Coin", components=[
+                              rect([0.5, 0.5], [-112, 0], [50, 50]),
+                              {"class": "Image", "sprite": "coin", "color": "#ffffff",
+                               "raycastTarget": False, "preserveAspect": True}])])
     messages = [
         message("Toll", "TOLL GATE: PAY 50 COINS"), message("TollPaid", "THANK YOU, DRIVE ON"),
         message("FuelLow", "FUEL LOW: FUEL STATION AHEAD"),

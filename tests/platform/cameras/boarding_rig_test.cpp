@@ -1,5 +1,5 @@
 // The boarding camera's rig: a pivot at the bus that an Animator swings with the clips
-// "camerrortate" (round to the door side) and "camerrortate revers" (back behind the bus), its
+// "camerrortate" (round to the door side, ahead of the bus and up) and "camerrortate revers" (back behind the bus), its
 // camera riding along as a child and still looking at the bus.
 #include <gtest/gtest.h>
 
@@ -48,7 +48,9 @@ TEST(BoardingRig, SwingsTheCameraToTheDoorSideAndBack) {
     }
     ASSERT_TRUE(engine.log().count_errors() == 0) << engine.log().entries().back().text;
     const Vec3 swung = cam.transform().position();
-    EXPECT_GT(swung.x - bus.x, 8) << "round on the door side (+X)";
+    EXPECT_GT(swung.x - bus.x, 4) << "round on the door side (+X)";
+    EXPECT_GT(swung.z - bus.z, 6) << "ahead of the bus, clear of the stop's shelter beside it";
+    EXPECT_GT(swung.y - bus.y, 6) << "up, looking down at the door over the people";
     EXPECT_GT(nearest, 9) << "it keeps its distance from the bus as it swings";
     EXPECT_LT(farthest, 14);
     // Still looking towards the bus.

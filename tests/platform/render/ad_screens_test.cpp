@@ -56,7 +56,7 @@ std::optional<ads::ViewInfo> visible(const std::vector<ads::ViewInfo>& views, ad
 
 TEST(AdScreens, BannerMediumRectangleInterstitialAndConsentFormAreDrawnOverTheMenu) {
     use_offscreen_drivers();
-    OffscreenRenderer& r = renderer();
+    window::OffscreenRenderer& r = renderer();
     AdsOverMenu game;
     ASSERT_TRUE(game.engine.load_scene("splash"));
     game.run(4.5);

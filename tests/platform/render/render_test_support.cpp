@@ -25,12 +25,12 @@ void use_offscreen_drivers() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
-OffscreenRenderer& renderer() {
+window::OffscreenRenderer& renderer() {
     use_offscreen_drivers();
-    static std::unique_ptr<OffscreenRenderer> shared;
+    static std::unique_ptr<window::OffscreenRenderer> shared;
     static std::string error;
     if (!shared && error.empty()) {
-        shared = OffscreenRenderer::create(error);
+        shared = window::OffscreenRenderer::create(error);
         if (!shared && error.empty()) error = "unknown failure";
     }
     if (!shared) {

@@ -12,9 +12,9 @@
 #include "platform/media/light.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/render/image.h"
-#include "platform/render/offscreen_renderer.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/offscreen_renderer.h"
 
 namespace fb::render::testing {
 
@@ -26,7 +26,7 @@ void register_classes();
 void use_offscreen_drivers();
 
 /// The renderer shared by the whole test program; skips the test when no GL context opens.
-OffscreenRenderer& renderer();
+window::OffscreenRenderer& renderer();
 
 /// Writes a frame to $FAREBOX_TEST_OUTPUT/<name>.png (kept for people to look at).
 void save_output(const Image& image, const std::string& name);

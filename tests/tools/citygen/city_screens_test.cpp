@@ -18,7 +18,7 @@ struct View {
 };
 
 TEST(CityScreens, StreetViewsAreFullPictures) {
-    OffscreenRenderer& r = renderer();
+    window::OffscreenRenderer& r = renderer();
     register_all_classes();
     media::set_assets_dir(FAREBOX_SOURCE_ASSETS);
     MemoryStore store;

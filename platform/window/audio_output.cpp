@@ -1,4 +1,4 @@
-#include "platform/render/audio_output.h"
+#include "platform/window/audio_output.h"
 
 #include <cstdlib>
 
@@ -6,9 +6,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/media/audio_clip.h"
-#include "platform/render/alsa_quiet.h"
+#include "platform/window/alsa_quiet.h"
 
-namespace fb::render {
+namespace fb::window {
 
 namespace {
 constexpr double kLeadSeconds = 0.05;  // queued ahead of the device, against frame jitter
@@ -79,4 +79,4 @@ void AudioOutput::pump(const Engine& engine, double real_seconds) {
     SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

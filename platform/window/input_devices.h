@@ -23,7 +23,7 @@ namespace fb {
 class Engine;
 }
 
-namespace fb::render {
+namespace fb::window {
 
 /// What a window event asks of the window itself.
 struct WindowRequests {
@@ -73,4 +73,4 @@ class InputDevices {
     std::vector<int> emitted_;  // finger ids of the touches the devices gave last frame
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

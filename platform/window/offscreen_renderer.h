@@ -1,19 +1,21 @@
 // Renders frames of a running engine into memory, without showing a window: for the render
-// tests, the frame-time benchmark and scripted screenshots. It opens a hidden SDL window for its
-// GL context (SDL_VIDEODRIVER=offscreen needs no X server) and draws into its own framebuffer.
+// tests, the frame-time benchmark and scripted screenshots. A hidden SDL window holds its GL
+// context (SDL_VIDEODRIVER=offscreen needs no X server); platform/render draws the frame into
+// its own offscreen framebuffer and reads it back.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "platform/render/frame_renderer.h"
+#include "platform/render/framebuffers.h"
 #include "platform/render/image.h"
 
 namespace fb {
 class Engine;
 }
 
-namespace fb::render {
+namespace fb::window {
 
 class GlWindow;
 
@@ -25,13 +27,13 @@ class OffscreenRenderer {
 
     /// Draws the engine's current scene at `width`×`height` and reads it back. Also sets the
     /// engine's screen size to match, so the widgets' layout is the one drawn.
-    Image render(Engine& engine, int width, int height);
+    render::Image render(Engine& engine, int width, int height);
     /// Draws without reading back, and waits for the GPU to finish (for timings).
     void draw_and_finish(Engine& engine, int width, int height);
     /// Clears the frame only, and waits for the GPU to finish (the timing baseline).
     void clear_and_finish(int width, int height);
     /// What the last drawn frame drew (draw calls, culled drawables, ...).
-    const FrameRenderer::Stats& last_stats() const { return stats_; }
+    const render::FrameRenderer::Stats& last_stats() const { return stats_; }
     /// The renderer version string of the GL context ("llvmpipe ...").
     std::string gl_renderer() const;
 
@@ -43,10 +45,9 @@ class OffscreenRenderer {
     void draw_frame(Engine& engine, int width, int height);
 
     std::unique_ptr<GlWindow> window_;
-    std::unique_ptr<FrameRenderer> frame_;
-    FrameRenderer::Stats stats_;
-    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
-    int width_ = 0, height_ = 0;
+    std::unique_ptr<render::FrameRenderer> frame_;
+    render::FrameRenderer::Stats stats_;
+    render::OffscreenFramebuffer target_;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

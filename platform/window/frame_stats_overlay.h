@@ -8,7 +8,7 @@ class Engine;
 class FrameStats;
 }  // namespace fb
 
-namespace fb::render {
+namespace fb::window {
 
 class FrameStatsOverlay {
   public:
@@ -25,4 +25,4 @@ class FrameStatsOverlay {
     int frames_since_refresh_ = 0;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -1,8 +1,8 @@
-#include "platform/render/alsa_quiet.h"
+#include "platform/window/alsa_quiet.h"
 
 #include <alsa/asoundlib.h>
 
-namespace fb::render {
+namespace fb::window {
 
 namespace {
 // alsa-lib's handler type is variadic; this one drops every message.
@@ -13,4 +13,4 @@ void silence_alsa_errors() {
     snd_lib_error_set_handler(&ignore);
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

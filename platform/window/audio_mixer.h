@@ -1,7 +1,8 @@
 // The software mixer: turns the scene's playing AudioSources into stereo samples, each source
-// × its volume × the master listener volume, resampled to its pitch (linear interpolation). It follows every source's play position (kept by
-// the source on real time) so the sound stays in step with the game. Owned by the audio output;
-// pure computation, so it is tested without a sound device.
+// × its volume × the master listener volume, resampled to its pitch (linear interpolation). It
+// follows every source's play position (kept by the source on real time) so the sound stays in
+// step with the game. Owned by the audio output (the SDL side of sound); pure computation, so it
+// is tested without a sound device.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace fb::media {
 class AudioSource;
 }
 
-namespace fb::render {
+namespace fb::window {
 
 class AudioMixer {
   public:
@@ -38,4 +39,4 @@ class AudioMixer {
     std::unordered_map<const media::AudioSource*, Voice> voices_;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -1,7 +1,8 @@
-// The game in a window: opens a resizable SDL2/OpenGL window, runs the frame loop (devices,
-// engine step, sound, drawing) until the game quits or the window closes. The app creates the
-// engine and loads the first scene, then calls run_window; GameWindow is the same loop in parts
-// for tests that drive a window event by event.
+// The game in a window: opens a resizable SDL2 window with an OpenGL context, runs the frame
+// loop (devices, engine step, sound, drawing) until the game quits or the window closes. The
+// drawing itself is platform/render's frame renderer, into this window's context. The app
+// creates the engine and loads the first scene, then calls run_window; GameWindow is the same
+// loop in parts for tests that drive a window event by event.
 #pragma once
 
 #include <filesystem>
@@ -10,14 +11,18 @@
 #include <string>
 
 #include "platform/frame/frame_stats.h"
-#include "platform/render/frame_stats_overlay.h"
+#include "platform/render/framebuffers.h"
 #include "platform/render/image.h"
+#include "platform/window/frame_stats_overlay.h"
 
 namespace fb {
 class Engine;
 }
-
 namespace fb::render {
+class FrameRenderer;
+}
+
+namespace fb::window {
 
 struct WindowOptions {
     int width = 1280, height = 720;
@@ -49,7 +54,6 @@ bool display_available();
 class InputDevices;
 class AudioOutput;
 class GlWindow;
-class FrameRenderer;
 
 class GameWindow {
   public:
@@ -66,7 +70,7 @@ class GameWindow {
     /// Draws the current state and shows it (no engine step).
     void draw();
     /// Reads the last drawn frame back.
-    Image capture();
+    render::Image capture();
     /// Saves a screenshot into the data folder; returns its path ("" on failure, logged).
     std::filesystem::path save_screenshot();
     /// SDL's id of the window (for events addressed to it).
@@ -88,16 +92,16 @@ class GameWindow {
     Engine& engine_;
     WindowOptions options_;
     std::unique_ptr<GlWindow> window_;
-    std::unique_ptr<FrameRenderer> renderer_;
+    std::unique_ptr<render::FrameRenderer> renderer_;
     std::unique_ptr<InputDevices> input_;
     std::unique_ptr<AudioOutput> audio_;
     FrameStats stats_;
     FrameStatsOverlay overlay_;
     int last_draw_calls_ = 0;
-    void* previous_frame_ = nullptr;  // the GPU fence of the frame before, waited on next frame
+    render::FrameFence previous_frame_;  // the frame before, waited for before the next swap
     int width_ = 0, height_ = 0;
     bool screenshot_requested_ = false;
     bool closed_ = false;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

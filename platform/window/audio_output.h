@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/audio_mixer.h"
+#include "platform/window/audio_mixer.h"
 
 namespace fb {
 class Engine;
 }
 
-namespace fb::render {
+namespace fb::window {
 
 class AudioOutput {
   public:
@@ -39,4 +39,4 @@ class AudioOutput {
     double owed_frames_ = 0;
 };
 
-}  // namespace fb::render
+}  // namespace fb::window

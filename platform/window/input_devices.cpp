@@ -1,4 +1,4 @@
-#include "platform/render/input_devices.h"
+#include "platform/window/input_devices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/core/engine.h"
 
-namespace fb::render {
+namespace fb::window {
 
 namespace {
 
@@ -330,4 +330,4 @@ void InputDevices::finish_events(double real_seconds, SDL_Window* window) {
     touch_began_ = touch_ended_ = false;
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -8,9 +8,9 @@
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/register.h"
-#include "platform/render/audio_mixer.h"
+#include "platform/window/audio_mixer.h"
 
-namespace fb::render {
+namespace fb::window {
 namespace {
 
 constexpr int kFrame = media::AudioClip::kRate / 60;
@@ -138,4 +138,4 @@ TEST_F(MixerTest, AnyPitchGivesSoundOrSilenceNeverNaN) {
 }
 
 }  // namespace
-}  // namespace fb::render
+}  // namespace fb::window

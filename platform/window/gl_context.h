@@ -1,5 +1,5 @@
 // A window with an OpenGL 3.3 core context, through SDL. Owned by whoever draws: the game
-// window (visible, resizable) or the offscreen renderer (hidden). Internal to platform/render.
+// window (visible, resizable) or the offscreen renderer (hidden). Internal to platform/window.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,7 @@
 
 struct SDL_Window;
 
-namespace fb::render {
+namespace fb::window {
 
 class GlWindow {
   public:
@@ -42,4 +42,4 @@ class GlWindow {
 /// Initialises SDL's video (once per process, kept until exit); false with `error` set.
 bool init_sdl_video(std::string& error);
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -1,8 +1,8 @@
-#include "platform/render/gl_context.h"
+#include "platform/window/gl_context.h"
 
 #include <SDL.h>
 
-namespace fb::render {
+namespace fb::window {
 
 bool init_sdl_video(std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -60,4 +60,4 @@ void GlWindow::swap() const {
     SDL_GL_SwapWindow(window_);
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

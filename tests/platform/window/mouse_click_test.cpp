@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/render/window.h"
 #include "platform/ui/pointer.h"
-#include "render_test_support.h"
+#include "platform/window/window.h"
+#include "tests/platform/render/render_test_support.h"
 
-namespace fb::render::testing {
+namespace fb::window {
 namespace {
+
+using namespace render::testing;  // the render tests' scenes and offscreen drivers
 
 /// Buttons in every condition a press can meet.
 struct ClickScene : Scene {
@@ -174,7 +176,7 @@ TEST(GameWindowInput, F3ShowsAndHidesTheFrameTimeOverlay) {
     EXPECT_EQ(line->get_component<ui::Text>()->text, "60 fps  16.7 ms  p99 16.7 ms  7 draws");
     if (const char* shot = std::getenv("FAREBOX_OVERLAY_SHOT")) {
         std::string ignored;
-        save_png(window->capture(), shot, ignored);
+        render::save_png(window->capture(), shot, ignored);
     }
 
     press_f3();
@@ -184,4 +186,4 @@ TEST(GameWindowInput, F3ShowsAndHidesTheFrameTimeOverlay) {
 }
 
 }  // namespace
-}  // namespace fb::render::testing
+}  // namespace fb::window

@@ -1,4 +1,4 @@
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,13 +12,12 @@
 #include "platform/core/engine.h"
 #include "platform/frame/frame_pacer.h"
 #include "platform/frame/frame_stats.h"
-#include "platform/render/audio_output.h"
 #include "platform/render/frame_renderer.h"
-#include "platform/render/gl.h"
-#include "platform/render/gl_context.h"
-#include "platform/render/input_devices.h"
+#include "platform/window/audio_output.h"
+#include "platform/window/gl_context.h"
+#include "platform/window/input_devices.h"
 
-namespace fb::render {
+namespace fb::window {
 
 namespace {
 constexpr double kMaxFrameSeconds = 1.0 / 3;  // a long stall counts as one slow frame
@@ -53,7 +52,7 @@ std::unique_ptr<GameWindow> GameWindow::open(Engine& engine, const WindowOptions
     w->window_ = GlWindow::open(gl, error);
     if (!w->window_) return nullptr;
     SDL_SetWindowMinimumSize(w->window_->sdl(), 320, 180);
-    w->renderer_ = std::make_unique<FrameRenderer>();
+    w->renderer_ = std::make_unique<render::FrameRenderer>();
     w->input_ = std::make_unique<InputDevices>(engine);
     w->audio_ = std::make_unique<AudioOutput>(engine);
     w->update_sizes();
@@ -64,7 +63,7 @@ GameWindow::~GameWindow() {
     audio_.reset();
     input_.reset();
     if (window_) window_->make_current();
-    if (previous_frame_) glDeleteSync(static_cast<GLsync>(previous_frame_));
+    previous_frame_.release();
     renderer_.reset();
     window_.reset();
 }
@@ -114,7 +113,7 @@ bool GameWindow::process_events(double real_seconds) {
 void GameWindow::draw() {
     window_->make_current();
     update_sizes();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    render::bind_window_framebuffer();
     last_draw_calls_ = renderer_->draw(engine_, width_, height_).draw_calls;
     if (screenshot_requested_) {
         screenshot_requested_ = false;
@@ -122,13 +121,9 @@ void GameWindow::draw() {
     }
     // The GPU never runs more than a frame behind: wait for the frame before this one, so a
     // driver whose swap does not block cannot queue frames (and their memory) without end.
-    if (previous_frame_) {
-        auto* fence = static_cast<GLsync>(previous_frame_);
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
-        glDeleteSync(fence);
-    }
+    previous_frame_.wait_for_previous();
     window_->swap();
-    previous_frame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    previous_frame_.mark();
 }
 
 bool GameWindow::frame(double real_seconds) {
@@ -144,11 +139,9 @@ bool GameWindow::frame(double real_seconds) {
     return !closed_;
 }
 
-Image GameWindow::capture() {
+render::Image GameWindow::capture() {
     window_->make_current();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    return FrameRenderer::read_pixels(width_, height_);
+    return render::read_window_back_buffer(width_, height_);
 }
 
 std::filesystem::path GameWindow::save_screenshot() {
@@ -162,7 +155,7 @@ std::filesystem::path GameWindow::save_screenshot() {
     for (int n = 2; std::filesystem::exists(path); ++n)
         path = folder / (std::string("farebox-") + stamp + "-" + std::to_string(n) + ".png");
     std::string error;
-    if (!save_png(capture(), path, error)) {
+    if (!render::save_png(capture(), path, error)) {
         engine_.log().error("screenshot not saved: " + error);
         return {};
     }
@@ -212,4 +205,4 @@ int run_window(Engine& engine, const WindowOptions& options) {
     return 0;
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -1,4 +1,4 @@
-#include "platform/render/frame_stats_overlay.h"
+#include "platform/window/frame_stats_overlay.h"
 
 #include <memory>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/frame/frame_stats.h"
 #include "platform/ui/widgets.h"
 
-namespace fb::render {
+namespace fb::window {
 
 namespace {
 
@@ -77,4 +77,4 @@ void FrameStatsOverlay::update(Engine& engine, const FrameStats& stats) {
     if (auto* text = line->get_component<ui::Text>()) text->text = stats.overlay_line();
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

@@ -1,4 +1,4 @@
-#include "platform/render/audio_mixer.h"
+#include "platform/window/audio_mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 
-namespace fb::render {
+namespace fb::window {
 
 void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) {
     out.assign(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
@@ -72,4 +72,4 @@ void AudioMixer::mix(const Engine& engine, int frames, std::vector<float>& out) 
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
 }
 
-}  // namespace fb::render
+}  // namespace fb::window

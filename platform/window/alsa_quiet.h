@@ -3,9 +3,9 @@
 // the game already reports the missing device once in its own log. Call before opening audio.
 #pragma once
 
-namespace fb::render {
+namespace fb::window {
 
 /// Installs a silent error handler in alsa-lib (the one SDL loads); harmless to call again.
 void silence_alsa_errors();
 
-}  // namespace fb::render
+}  // namespace fb::window
