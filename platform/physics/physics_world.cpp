@@ -21,6 +21,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/scenery_tree_impl.h"
 #include "platform/physics/vehicle_impl.h"
 
 namespace fb::physics {
@@ -564,7 +565,7 @@ void PhysicsWorld::Impl::flush() {
     }
     // Scenery comes in bulk, in scene order; one top-down rebuild keeps its tree balanced, so
     // a ray or a body near it visits a few nodes whatever the building count.
-    if (merged > 16) static_shape->getDynamicAabbTree()->optimizeTopDown();
+    if (merged > 16) optimize_top_down_kept(*static_shape->getDynamicAabbTree());
     for (BodyRec* b : touched)
         if (b->shape_dirty && b->in_world) rebuild_body_shape(*b);
 }
