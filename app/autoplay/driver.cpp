@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/autoplay/lane_path.h"
 #include "platform/core/engine.h"
+#include "platform/minimap/road_graph.h"
 #include "platform/minimap/route.h"
+#include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/layout.h"
 #include "platform/vehicle/controls.h"
@@ -24,6 +27,16 @@ using vehicle::MobileInputMode;
 constexpr int kSteerFinger = 41, kThrottleFinger = 42, kBrakeFinger = 43, kRightFinger = 44;
 // Stuck: wanting to go but standing this long; then it backs up for a while.
 constexpr double kStuckAfter = 2.5, kBackUpFor = 3.0;
+// How often it looks down the lane ahead for something standing in it (frames).
+constexpr int kLookEvery = 6;
+// How far ahead (seconds at its speed) the bend it steers for lies.
+constexpr float kSteerPreview = 0.4f;
+// About the speed (m/s) it takes a square corner at.
+constexpr float kCornerPace = 2.5f;
+// Farther than this (m) from its own line, the driver takes the minimap's new way.
+constexpr float kOffLine = 8;
+// The speed (m/s) it passes something standing in its lane at.
+constexpr float kPastSomething = 6;
 
 // A digital input held for a share of the frames: `duty` in [0, 1].
 struct Pulse {
@@ -40,6 +53,65 @@ struct Pulse {
 
 Vec3 forward_of(const GameObject& o) {
     return o.transform().rotation() * Vec3(0, 0, 1);
+}
+
+// The bearing (degrees, right positive) from a heading to a direction, on the ground.
+float bearing_to(Vec3 forward, Vec3 direction) {
+    return std::atan2(direction.x * forward.z - direction.z * forward.x,
+                      direction.x * forward.x + direction.z * forward.z) *
+           57.29578f;
+}
+
+// Where the bus turns about (the middle of its rear wheels, m ahead of its origin) and its
+// wheelbase, from the wheels a player sees; a bus without them keeps the settings' wheelbase.
+struct Axles {
+    float rear = 0, wheelbase = 0;
+};
+Axles axles_of(const GameObject& bus, float default_wheelbase) {
+    float front = 0, rear = 0;
+    int fronts = 0, rears = 0;
+    for (const auto& child : bus.children()) {
+        if (child->name().rfind("Wheel", 0) != 0) continue;
+        const float z = child->transform().local_position().z;
+        (z >= 0 ? front : rear) += z;
+        ++(z >= 0 ? fronts : rears);
+    }
+    if (fronts == 0 || rears == 0) return {-default_wheelbase / 2, default_wheelbase};
+    front /= static_cast<float>(fronts);
+    rear /= static_cast<float>(rears);
+    return {rear, front - rear};
+}
+
+// How far the front wheels turn on full lock at `speed` (m/s): less the faster it goes.
+float lock_at(const vehicle::VehicleController& bus, float speed) {
+    const float share = std::clamp(
+        std::abs(speed) * 3.6f / std::max(bus.highSpeedSteerAngleAtSpeed, 1.0f), 0.0f, 1.0f);
+    return bus.maxSteerAngle + (bus.highSpeedSteerAngle - bus.maxSteerAngle) * share;
+}
+
+// The route turns a corner closer ahead than a bus can turn it (as when it stands in a
+// junction and the way on is round the corner).
+// How far before the route's first corner the bus must be to turn it on an arc of `radius`.
+float turn_room(const std::vector<Vec3>& route, float radius) {
+    if (route.size() < 3) return 0;
+    const float turn = std::abs(bearing_to(route[1] - route[0], route[2] - route[1]));
+    if (turn < 30) return 0;
+    return radius * std::tan(std::min(turn, 150.0f) * 3.14159265f / 360) + 3;
+}
+
+bool turns_too_soon(const std::vector<Vec3>& route, Vec3 position, Vec3 forward, float radius) {
+    const float room = turn_room(route, radius);
+    if (room == 0) return false;
+    const Vec3 to = route[1] - position;
+    return glm::dot(to, forward) <= 0 || std::hypot(to.x, to.z) < room;
+}
+
+// The route's way on from the bus lies behind it.
+bool sets_off_behind(const std::vector<Vec3>& route, Vec3 position, Vec3 forward) {
+    PathTracker path(route);
+    const float s = path.update(position);
+    const Vec3 aim = path.point_at(s + 10) - position;
+    return std::hypot(aim.x, aim.z) > 3 && std::abs(bearing_to(forward, aim)) > 100;
 }
 
 }  // namespace
@@ -153,6 +225,17 @@ std::string Driver::begin() {
         route->destinationPoint = destination_.get();
         route->CalculateAndShow();
     }
+    const Axles axles = axles_of(bus_->game_object(), settings_.wheelbase);
+    rear_axle_ = axles.rear;
+    settings_.wheelbase = axles.wheelbase;
+    if (const auto* box = bus_->game_object().get_component<physics::BoxCollider>()) {
+        shape_.half_width = box->size.x / 2;
+        shape_.front = box->center.z + box->size.z / 2 - rear_axle_;
+        shape_.back = rear_axle_ - (box->center.z - box->size.z / 2);
+    }
+    // The tightest circle is on full lock at the pace it takes corners at.
+    const float lock = std::max(lock_at(*bus_.get(), kCornerPace), 10.0f) * 3.14159265f / 180;
+    shape_.min_radius = settings_.wheelbase / std::tan(lock);
     started_ = engine_.time();
     began_ = true;
     refresh_route();
@@ -163,6 +246,33 @@ std::string Driver::begin() {
     return {};
 }
 
+void Driver::plan_room(std::vector<Vec3>& corners) {
+    // Standing too near the first corner to turn it (stopped at a dead end's corner, say):
+    // back up along the road first, and start the line from where the bus is.
+    if (corners.size() < 3) return;
+    const Vec3 pos = bus_->transform().position(), fwd = forward_of(bus_->game_object());
+    Vec3 d = corners[1] - corners[0];
+    d.y = 0;
+    if (glm::length(d) < 1e-3f) return;
+    d = glm::normalize(d);
+    const float room = turn_room(corners, 1.2f * shape_.min_radius);
+    const float before = glm::dot(corners[1] - pos, d);
+    const float across = std::abs(bearing_to(fwd, d));
+    if (across > 45 && across < 135) {
+        // Standing across the road it is to take (at the top of a T): back up the way it
+        // came, to turn into it from there.
+        room_left_ = 1.2f * shape_.min_radius;
+        room_from_ = pos;
+        room_since_ = engine_.time();
+    } else if (room > 0 && before < room && glm::dot(fwd, d) > 0.7f) {
+        room_left_ = room - before + 2;
+        room_from_ = pos;
+        room_since_ = engine_.time();
+    }
+    const float behind = glm::dot(pos - corners[0], d);
+    if (behind < 0) corners[0] += d * behind;
+}
+
 void Driver::refresh_route() {
     vehicle::VehicleController* v = bus_.get();
     if (!v) return;
@@ -171,8 +281,41 @@ void Driver::refresh_route() {
         if (route->revision() == route_revision_) return;
         route_revision_ = route->revision();
         // The route ends at the road point nearest the destination: a bus pulls up at the kerb
-        // there rather than drive onto the pavement.
-        path_ = PathTracker(route->waypoints());
+        // there rather than drive onto the pavement. A route that sets off behind the bus is
+        // taken the way it faces instead, round the block, as turning a bus in a street is not.
+        std::vector<Vec3> corners = route->waypoints();
+        const Vec3 fwd = forward_of(v->game_object());
+        if (route->graph() &&
+            (sets_off_behind(corners, v->transform().position(), fwd) ||
+             turns_too_soon(corners, v->transform().position(), fwd, 1.2f * shape_.min_radius))) {
+            auto ahead =
+                forward_route(*route->graph(), v->transform().position(), fwd, destination_point(),
+                              turn_room(corners, 1.2f * shape_.min_radius));
+            if (!ahead.empty()) corners = std::move(ahead);
+        }
+        // The same way on as before (the route is worked out again as the bus moves): keep the
+        // line it is on, rather than round the next corner again from where it is now.
+        auto same_way = [&](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+            if (a.size() != b.size() || a.size() < 2) return false;
+            for (std::size_t i = 1; i < a.size(); ++i)
+                if (glm::distance(a[i], b[i]) > 0.5f) return false;
+            return true;
+        };
+        // Worked out again because the bus left the minimap's way for its own (round the
+        // block): the line it is on still leads there.
+        const bool on_own_line = !path_.empty() && glm::distance(corners.back(), road_end_) < 1 &&
+                                 path_.off_route() < kOffLine;
+        if (!path_.empty() && (same_way(corners, corners_) || on_own_line)) return;
+        corners_ = corners;
+        plan_room(corners);
+        // How wide each piece of road is, as the kerbs show it.
+        std::vector<float> widths;
+        if (const minimap::RoadGraph* graph = route->graph())
+            for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+                if (const auto at = graph->nearest((corners[i] + corners[i + 1]) * 0.5f))
+                    widths.push_back(graph->roads()[at->road].width);
+        path_ = PathTracker(lane_path(corners, widths, shape_));
+        road_end_ = corners.back();
         on_roads_ = true;
         return;
     }
@@ -192,9 +335,13 @@ bool Driver::before_frame() {
     refresh_route();
     const Vec3 pos = v->transform().position();
     const float speed = v->forward_speed();
-    const Vec3 goal = on_roads_ && !path_.empty() ? path_.points().back() : destination_point();
+    const Vec3 goal = on_roads_ ? road_end_ : destination_point();
     const Vec3 to_goal = goal - pos;
-    if (std::hypot(to_goal.x, to_goal.z) <= options_.arrive_radius && std::abs(speed) < 2.0f) {
+    // There: within reach of the point and stopped, or slowly rolling onto or past it.
+    const float gap = std::hypot(to_goal.x, to_goal.z);
+    const bool passed = glm::dot(to_goal, forward_of(v->game_object())) < 0;
+    if (gap <= options_.arrive_radius &&
+        (std::abs(speed) < 0.5f || (std::abs(speed) < 2.0f && (gap <= 1.0f || passed)))) {
         arrived_ = true;
         let_go();
         event("arrived",
@@ -210,28 +357,48 @@ bool Driver::before_frame() {
         return false;
     }
 
-    float s = path_.update(pos);
+    // Pure pursuit steers the rear axle along the line; the bus turns about it.
+    const Vec3 rear = pos + forward_of(v->game_object()) * rear_axle_;
+    float s = path_.update(rear);
     if (path_.remaining() < 1 && std::hypot(to_goal.x, to_goal.z) > 2 * options_.arrive_radius) {
         // Past the route's end (or off it) and not there: head straight for the point.
-        path_ = PathTracker({pos, goal});
-        s = path_.update(pos);
+        path_ = PathTracker({rear, goal});
+        s = path_.update(rear);
     }
     const float look = settings_.lookahead_min + settings_.lookahead_per_speed * std::abs(speed);
-    const float wheel = pursuit_wheel_angle(pos, forward_of(v->game_object()),
-                                            path_.point_at(s + look), settings_.wheelbase);
-    const float lock = std::max(v->maxSteerAngle, 1.0f);
+    if (on_roads_ && ++frames_since_look_ >= kLookEvery) {
+        frames_since_look_ = 0;
+        shift_ = clear_shift(s, speed);
+    }
+    // Steering: the bend of the road just ahead (the wheels take a moment to turn), plus pure
+    // pursuit of a point ahead along the road's direction here, which takes out any drift.
+    Vec3 target = shifted(s + look);
+    float bend = 0;
+    if (on_roads_ && s + look < path_.length()) {
+        const Vec3 along = path_.direction_at(s);
+        target = path_.point_at(s) + along * look + Vec3(along.z, 0, -along.x) * shift_;
+        bend = path_.curvature_at(s + 1 + kSteerPreview * std::abs(speed));
+    }
+    float wheel =
+        pursuit_wheel_angle(rear, forward_of(v->game_object()), target, settings_.wheelbase);
+    if (bend != 0) {
+        const float drift = std::tan(wheel * 3.14159265f / 180) / settings_.wheelbase;
+        wheel = std::atan((drift + bend) * settings_.wheelbase) * 180 / 3.14159265f;
+    }
+    const float lock = std::max(lock_at(*v, speed), 1.0f);
     float steer = std::clamp(wheel / lock, -1.0f, 1.0f);
     const float left = std::hypot(to_goal.x, to_goal.z);
     const float want = std::min(target_speed(path_, s, settings_),
-                                std::sqrt(settings_.braking * std::max(left - 1.5f, 0.0f)) + 0.2f);
-    Pedals p = speed_pedals(speed, want);
-    if (left <= options_.arrive_radius) p = {0, 1};  // there: stop
+                                std::sqrt(settings_.braking * std::max(left - 0.5f, 0.0f)) + 0.3f);
+    // Something stands in the lane ahead: slow while steering round it.
+    Pedals p = speed_pedals(speed, lane_blocked_ ? std::min(want, kPastSomething) : want);
+    if (left <= std::min(0.8f, options_.arrive_radius)) p = {0, 1};  // there: stop
     if (options_.no_throttle) p.throttle = 0;
 
     // The way on lies behind (a route that starts the other way): turn round in a few goes,
     // forward on full lock until the way ahead is blocked, then back on the other lock.
     const Vec3 fwd = forward_of(v->game_object());
-    const Vec3 aim = path_.point_at(s + look) - pos;
+    const Vec3 aim = shifted(s + look) - pos;
     const float bearing =
         std::atan2(aim.x * fwd.z - aim.z * fwd.x, aim.x * fwd.x + aim.z * fwd.z) * 57.29578f;
     if (!turning_ && std::abs(bearing) > 110 && left > 3 * options_.arrive_radius) {
@@ -266,9 +433,24 @@ bool Driver::before_frame() {
         }
     }
 
+    if (room_left_ > 0) {
+        const Vec3 moved = pos - room_from_;
+        if (std::hypot(moved.x, moved.z) >= room_left_ || blocked(pos, -fwd, 7.0f) ||
+            engine_.time() - room_since_ > 15) {
+            room_left_ = 0;  // room enough: the line again, from here
+            path_ = PathTracker();
+            corners_.clear();
+            route_revision_ = ~0ull;
+            refresh_route();
+        } else {
+            act(0, 1, 0);  // held at a standstill, the brake backs up
+            return true;
+        }
+    }
+
     // Stuck against something: back up a little, steering the other way, then try again.
     if (backing_until_ > now) {
-        act(0, 1, -last_steer_);
+        act(0, 1, on_roads_ ? reverse_steer(rear, s, lock) : -last_steer_);
         return true;
     }
     if (p.throttle > 0.3f && std::abs(speed) < 0.3f) {
@@ -277,7 +459,7 @@ bool Driver::before_frame() {
             backing_until_ = now + kBackUpFor;
             stuck_since_ = -1;
             event("backing_up");
-            act(0, 1, -steer);
+            act(0, 1, on_roads_ ? reverse_steer(rear, s, lock) : -steer);
             return true;
         }
     } else {
@@ -286,6 +468,60 @@ bool Driver::before_frame() {
     last_steer_ = steer;
     act(p.throttle, p.brake, steer);
     return true;
+}
+
+float Driver::reverse_steer(Vec3 rear, float s, float lock) const {
+    // Backing up, the rear leads: steer it back onto the line some way behind. Facing backwards
+    // the wheels turn the bus the other way round.
+    const Vec3 back = -forward_of(bus_->game_object());
+    if (s < 8) return -last_steer_;  // nothing behind to back onto: the other lock
+    const Vec3 target = shifted(s - 8);
+    const float wheel = pursuit_wheel_angle(rear, back, target, settings_.wheelbase);
+    return std::clamp(-wheel / lock, -1.0f, 1.0f);
+}
+
+Vec3 Driver::shifted(float s) const {
+    const Vec3 p = path_.point_at(s);
+    if (shift_ == 0) return p;
+    const Vec3 d = path_.point_at(s + 1) - path_.point_at(s - 1);
+    const float len = std::hypot(d.x, d.z);
+    if (len < 1e-3f) return p;
+    return p + Vec3(d.z, 0, -d.x) * (shift_ / len);  // to the right of the way on
+}
+
+bool Driver::lane_clear(float s, float ahead, float shift) const {
+    // Low down, above the kerbs but below a toll booth's island, and across the bus's width.
+    physics::RayFilter filter;
+    filter.ignore = bus_ ? &bus_->game_object() : nullptr;
+    auto& world = physics::PhysicsWorld::of(engine_);
+    const float side = shape_.half_width + 0.3f;
+    auto at = [&](float along, float across) {
+        const Vec3 p = path_.point_at(along);
+        const Vec3 d = path_.point_at(along + 1) - path_.point_at(along - 1);
+        const float len = std::max(std::hypot(d.x, d.z), 1e-3f);
+        return p + Vec3(d.z, 0, -d.x) * ((shift + across) / len) + Vec3(0, 0.22f, 0);
+    };
+    constexpr float kStep = 3;
+    for (float a = s; a < s + ahead; a += kStep)
+        for (const float across : {-side, 0.0f, side})
+            if (world.raycast(at(a, across), at(a + kStep, across), filter)) return false;
+    return true;
+}
+
+float Driver::clear_shift(float s, float speed) {
+    // Only on the straight: in a corner the line already swings as wide as the road allows.
+    const float ahead = shape_.front + std::max(40.0f, 4.0f * std::abs(speed));
+    if (speed < -0.1f || path_.max_curvature(s, ahead) > 1.0f / 30) return shift_;
+    lane_blocked_ = false;
+    // Back into the lane only once it is clear well ahead, so as not to weave.
+    if (lane_clear(s, shift_ == 0 ? ahead : ahead + 15, 0)) return 0;
+    lane_blocked_ = true;
+    if (shift_ != 0 && lane_clear(s, ahead, shift_)) return shift_;
+    // Something stands in the lane ahead (a toll booth's island): the nearest way past it.
+    for (float step = 0.5f; step <= 6; step += 0.5f)
+        for (const float x : {-step, step})
+            if (lane_clear(s, ahead, x)) return x;
+    return shift_;
 }
 
 bool Driver::blocked(Vec3 pos, Vec3 direction, float within) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/lane_path.h"
 #include "app/autoplay/pursuit.h"
 #include "platform/core/handle.h"
 
@@ -63,9 +64,20 @@ class Driver {
     void act(float throttle, float brake, float steer);
     void let_go();
     void refresh_route();
+    /// Makes room to turn the route's first corner, if the bus stands too near it.
+    void plan_room(std::vector<Vec3>& corners);
     Vec3 destination_point() const;
     /// Something solid lies within `within` metres along `direction` from the bus.
     bool blocked(Vec3 pos, Vec3 direction, float within) const;
+    /// The steering (-1..1) that backs the rear axle onto the line behind `s`.
+    float reverse_steer(Vec3 rear, float s, float lock) const;
+    /// The point `s` metres along the line, moved `shift_` to its right.
+    Vec3 shifted(float s) const;
+    /// Nothing stands within the bus's width of the line, moved `shift` to its right, from `s`
+    /// to `s + ahead`.
+    bool lane_clear(float s, float ahead, float shift) const;
+    /// How far right of the line to drive to get past what stands in the lane ahead.
+    float clear_shift(float s, float speed);
 
     Engine& engine_;
     DriverOptions options_;
@@ -79,7 +91,17 @@ class Driver {
     double started_ = 0;
     double stuck_since_ = -1, backing_until_ = -1;
     float last_steer_ = 0;
-    bool on_roads_ = false;  // following the minimap's route over the road graph
+    bool on_roads_ = false;      // following the minimap's route over the road graph
+    Vec3 road_end_{0, 0, 0};     // where that route ends, on the road
+    std::vector<Vec3> corners_;  // its corners, as the line was last drawn along them
+    float rear_axle_ = -3;       // m ahead of the bus's origin: the point it turns about
+    BusShape shape_;
+    float shift_ = 0;      // m right of the line, round something standing in the lane
+    float room_left_ = 0;  // m still to back up before turning the first corner
+    Vec3 room_from_{0, 0, 0};
+    double room_since_ = 0;
+    int frames_since_look_ = 0;
+    bool lane_blocked_ = false;  // something stands in the lane ahead
     bool turning_ = false, turn_forward_ = true;
     float turn_side_ = 1;
     double phase_since_ = 0;

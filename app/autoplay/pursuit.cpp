@@ -58,6 +58,21 @@ Vec3 PathTracker::point_at(float s) const {
     return points_.back();
 }
 
+Vec3 PathTracker::direction_at(float s) const {
+    const Vec3 d =
+        point_at(std::min(s, length_ - 0.5f) + 0.5f) - point_at(std::max(s, 0.5f) - 0.5f);
+    const float len = std::hypot(d.x, d.z);
+    return len > 1e-4f ? Vec3(d.x / len, 0, d.z / len) : Vec3(0, 0, 1);
+}
+
+float PathTracker::curvature_at(float s) const {
+    constexpr float kSpan = 2;
+    const Vec3 a = direction_at(s - kSpan), b = direction_at(s + kSpan);
+    // The turn from a to b, right positive (forward +z has right +x).
+    const float turn = std::atan2(b.x * a.z - b.z * a.x, b.x * a.x + b.z * a.z);
+    return turn / (2 * kSpan);
+}
+
 float PathTracker::max_curvature(float s, float ahead) const {
     float worst = 0;
     for (std::size_t i = 1; i + 1 < points_.size(); ++i) {

@@ -25,6 +25,10 @@ class PathTracker {
     float off_route() const { return off_route_; }
     /// The point `s` metres along the route (clamped to its ends).
     Vec3 point_at(float s) const;
+    /// The direction of the route at `s` on the ground (unit length; +z on an empty route).
+    Vec3 direction_at(float s) const;
+    /// How sharply the route bends at `s` (1/m, right positive), over the metres about it.
+    float curvature_at(float s) const;
     /// The sharpest bend (1/m) between `s` and `s + ahead`: turn angle over the length it turns in.
     float max_curvature(float s, float ahead) const;
     bool empty() const { return points_.size() < 2; }
@@ -42,7 +46,7 @@ struct PursuitSettings {
     float wheelbase = 6;               ///< m
     float lookahead_min = 5;           ///< m
     float lookahead_per_speed = 0.6f;  ///< s: lookahead grows with speed
-    float lateral_accel = 1.6f;        ///< m/s² in bends a passenger is happy with
+    float lateral_accel = 0.7f;        ///< m/s² in bends a passenger is happy with
     float braking = 1.8f;              ///< m/s² planned for stopping at the end
     float top_speed = 13.9f;           ///< m/s (50 km/h in town)
     float crawl_speed = 2.0f;          ///< m/s the bus may always creep at

@@ -666,7 +666,8 @@ void Builder::street_furniture(J& trees, J& lights, J& stops) {
                 if (highway && !light) continue;
                 const Vec2 base = a + dir * t;
                 if (light) {
-                    const Vec2 p = base + out * (r.width / 2 + (highway ? 2.0f : 0.6f));
+                    // Back from the kerb, clear of a long bus swinging round the corner.
+                    const Vec2 p = base + out * (r.width / 2 + (highway ? 2.0f : 1.4f));
                     if (near_stop(p, 5)) continue;
                     if (plaza_ && glm::length(p - *plaza_) < 40) continue;  // the plaza is lit
                     lights["children"].push_back(
