@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
     for (const auto& line : saved.warnings) tell(engine, fb::Log::Level::Warning, line);
     for (const auto& line : saved.errors) tell(engine, fb::Log::Level::Error, line);
     engine.log().set_echo(options.log_stderr);
+    // The headless autopilot never draws (the console may, for a screenshot).
+    if (options.autoplay && options.headless) engine.set_frames_drawn(false);
     if (options.seed) engine.seed_random(*options.seed);
 
     auto scenes = std::make_unique<fb::JsonSceneSource>(options.assets);

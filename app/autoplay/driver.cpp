@@ -217,9 +217,11 @@ std::string Driver::begin() {
     if (minimap::MinimapRoute* route = minimap::MinimapRoute::instance.get()) {
         // The minimap shows the way to where the driver was sent, as the level would set it.
         if (!destination_) {
-            GameObject& marker = engine_.create_object("DriveTo");
-            marker.transform().set_position(fixed_destination_);
-            destination_ = &marker;
+            // One marker per scene, moved for each drive: a session of drives leaves no trail.
+            GameObject* marker = engine_.find("DriveTo");
+            if (!marker) marker = &engine_.create_object("DriveTo");
+            marker->transform().set_position(fixed_destination_);
+            destination_ = marker;
         }
         route->startPoint = &bus_->game_object();
         route->destinationPoint = destination_.get();

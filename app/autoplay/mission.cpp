@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "level/gamemanager.h"
@@ -58,7 +59,8 @@ class MissionPlayer::Eyes {
         watch_panels();
         watch_zones();
         watch_placements();
-        if (shown(engine_, "Canvas/CompletePanel")) return false;
+        // Nothing has run since the panels were looked at: their states hold for this look.
+        if (panel_shown("Canvas/CompletePanel")) return false;
         for (const char* path : kButtons) {
             if (!shown(engine_, path)) continue;
             const ui::PressResult r = ui::press_by_path(engine_, path, screen(engine_));
@@ -94,6 +96,13 @@ class MissionPlayer::Eyes {
             panel_state_[i] = now;
             emit({{"event", now ? "panel_shown" : "panel_hidden"}, {"panel", kPanels[i]}});
         }
+    }
+
+    /// A watched panel as watch_panels() last saw it.
+    bool panel_shown(std::string_view path) const {
+        for (std::size_t i = 0; i < std::size(kPanels); ++i)
+            if (kPanels[i] == path) return panel_state_[i];
+        return false;
     }
 
     void watch_zones() {
@@ -156,9 +165,9 @@ class MissionPlayer::Eyes {
 
     // Drives while the controls are shown and the route leads somewhere; stands at a toll.
     void drive() {
-        const bool may_drive = shown(engine_, "Canvas/Controls") &&
-                               !shown(engine_, "Canvas/Messages/Toll") &&
-                               !shown(engine_, "Canvas/Messages/TollPaid");
+        const bool may_drive = panel_shown("Canvas/Controls") &&
+                               !panel_shown("Canvas/Messages/Toll") &&
+                               !panel_shown("Canvas/Messages/TollPaid");
         minimap::MinimapRoute* route = minimap::MinimapRoute::instance.get();
         GameObject* goal = route ? route->destinationPoint.get() : nullptr;
         if (!may_drive || !goal) {

@@ -33,6 +33,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
         fb::MemoryStore store;
         fb::Engine engine;
         engine.set_store(&store);
+        engine.set_frames_drawn(false);  // as the headless game runs
         engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(assets));
         std::ostringstream events;
         fb::autoplay::MissionOptions options;

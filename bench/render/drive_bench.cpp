@@ -37,8 +37,9 @@ struct City {
     fb::Engine engine;
     fb::demo::DriveDemo demo;
     float driven = 0;
-    explicit City(bool batched) {
+    explicit City(bool batched, bool drawn = true) {
         fb::register_all_classes();
+        engine.set_frames_drawn(drawn);
         fb::demo::DriveDemoOptions options;
         options.batched = batched;
         demo = fb::demo::build_drive_demo(engine, options);
@@ -108,10 +109,10 @@ void BM_DrivingFrameUnbatched(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingFrameUnbatched)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-/// The frame's game step alone (cameras, minimap, the batch watching its members), as a
-/// headless run pays it.
+/// The frame's game step alone (cameras, minimap), as a headless run pays it: nothing draws,
+/// so the batch keeps no watch on its members.
 void BM_DrivingStepOnly(benchmark::State& state) {
-    City city(true);
+    City city(true, false);
     timed_frames(state, [&] { city.drive(); });
     state.SetLabel("no drawing");
 }

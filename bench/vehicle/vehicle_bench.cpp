@@ -20,6 +20,7 @@ struct DrivingScene {
     explicit DrivingScene(const char* scene = "vehicle_test") {
         fb::register_all_classes();
         engine.set_store(&store);
+        engine.set_frames_drawn(false);  // headless: nothing draws
         engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(fb::media::assets_dir()));
         engine.load_scene(scene);
         for (int i = 0; i < 30; ++i) engine.step(kFrame);

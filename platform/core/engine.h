@@ -260,6 +260,10 @@ class Engine {
     /// Master listener volume in [0, 1].
     float listener_volume() const { return listener_volume_; }
     void set_listener_volume(float v) { listener_volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    /// False when nothing will draw this engine's frames (the headless autopilot): drawing-side
+    /// components such as static batches then keep no bookkeeping. The game runs the same.
+    bool frames_drawn() const { return frames_drawn_; }
+    void set_frames_drawn(bool drawn) { frames_drawn_ = drawn; }
 
     // --- Used by objects and components --------------------------------------------------------
     /// Logs a scene-configuration or game error raised by a component's step.
@@ -366,6 +370,7 @@ class Engine {
 
     std::mt19937 rng_{std::random_device{}()};
     bool quit_requested_ = false;
+    bool frames_drawn_ = true;
     std::function<void(const std::string&)> url_opener_;
     std::vector<std::string> opened_urls_;
     SleepTimeout sleep_timeout_ = SleepTimeout::SystemSetting;

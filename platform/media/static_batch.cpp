@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/media/mesh_renderer.h"
 
@@ -74,7 +75,7 @@ int StaticBatch::batched_count() const {
 }
 
 void StaticBatch::start() {
-    if (!collected_) collect();
+    if (!collected_ && engine().frames_drawn()) collect();
 }
 
 void StaticBatch::on_enable() {
@@ -155,6 +156,20 @@ void StaticBatch::rebuild_group(int group) {
     g.mesh.vertices.clear();
     g.mesh.indices.clear();
     g.members = 0;
+    // The exact size first: a merged city mesh grown by doubling holds up to twice its size.
+    std::size_t vertices = 0, indices = 0;
+    for (const Member& m : members_) {
+        const MeshRenderer* r = m.group == group ? m.renderer.get() : nullptr;
+        if (!r || !r->is_active_and_enabled()) continue;
+        if (const MeshData* mesh = MeshLibrary::shared().get(r->mesh)) {
+            vertices += mesh->vertices.size();
+            indices += mesh->indices.size() / 3 * 3;
+        }
+    }
+    if (g.mesh.vertices.capacity() > 2 * vertices) g.mesh.vertices = {};
+    if (g.mesh.indices.capacity() > 2 * indices) g.mesh.indices = {};
+    g.mesh.vertices.reserve(vertices);
+    g.mesh.indices.reserve(indices);
     for (Member& m : members_) {
         if (m.group != group) continue;
         MeshRenderer* r = m.renderer.get();
@@ -192,6 +207,9 @@ void StaticBatch::check(Member& m, std::vector<int>& dirty, bool& regroup) {
 }
 
 void StaticBatch::late_update() {
+    // Nobody draws (the headless autopilot): the members draw on their own if that changes
+    // before the batch has collected them.
+    if (!engine().frames_drawn()) return;
     if (!collected_) collect();
     // Rebuild only the groups whose members changed; a change of texture, layer or place
     // regroups everything. Shown and hidden members are looked at all at once when one of them

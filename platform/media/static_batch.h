@@ -9,7 +9,8 @@
 // frame, so a large city costs little), rebuilding the group the member is in; the members'
 // parents (the scenery) must not move. Whatever lies under an object that may move (one with
 // an animator or another component with per-frame steps, or a rigid body) is not a member;
-// neither are renderers added later. Those, and transparent members, draw on their own.
+// neither are renderers added later. Those, and transparent members, draw on their own. While
+// the engine's frames are not drawn the batch does nothing at all.
 #pragma once
 
 #include <cstdint>

@@ -18,12 +18,19 @@ void PathFollower::describe(ClassBuilder<PathFollower>& c) {
 
 std::vector<Vec3> PathFollower::world_points() const {
     std::vector<Vec3> out;
+    append_world_points(out);
+    return out;
+}
+
+void PathFollower::append_world_points(std::vector<Vec3>& out) const {
     if (const GameObject* p = path.get()) {
-        for (const auto& child : p->children()) out.push_back(child->transform().position());
+        // Every point hangs from the same parent: its matrix once, not once a point.
+        const glm::mat4 parent = p->transform().world_matrix();
+        for (const auto& child : p->children())
+            out.push_back(Vec3(parent * glm::vec4(child->transform().local_position(), 1)));
     } else {
         for (std::size_t i = 0; i < points.size(); ++i) out.push_back(points[i]);
     }
-    return out;
 }
 
 void PathFollower::begin() {
@@ -42,9 +49,11 @@ void PathFollower::update() {
     // later, it goes on from where it stopped.
     if (!begun_) begin();
     if (finished_) return;
-    std::vector<Vec3> pts = world_points();
-    if (pts.empty()) return;
-    if (!snapToStart) pts.insert(pts.begin(), lead_in_);  // first it goes to the path
+    std::vector<Vec3>& pts = points_;  // kept across frames: no allocation a frame
+    pts.clear();
+    if (!snapToStart) pts.push_back(lead_in_);  // first it goes to the path
+    append_world_points(pts);
+    if (pts.size() == (snapToStart ? 0u : 1u)) return;
     if (loop && pts.size() > 1) pts.push_back(pts.front());
     distance_ += std::max(0.0f, speed) * engine().delta_time();
     place(pts);

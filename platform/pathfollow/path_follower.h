@@ -34,12 +34,14 @@ class PathFollower : public Behaviour {
 
   private:
     void begin();
+    void append_world_points(std::vector<Vec3>& out) const;
     void place(const std::vector<Vec3>& pts);
 
     bool begun_ = false;
     bool finished_ = false;
     float distance_ = 0;
     Vec3 lead_in_{0, 0, 0};  // where the object was when it began, if it did not snap
+    std::vector<Vec3> points_;  // this frame's points, storage kept across frames
 };
 
 }  // namespace fb::pathfollow

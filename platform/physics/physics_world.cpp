@@ -21,6 +21,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/scenery_tree_impl.h"
 #include "platform/physics/vehicle_impl.h"
 
 namespace fb::physics {
@@ -67,7 +68,12 @@ btTransform pose_of(Vec3 p, Quat q) {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     static FilterInstall install;
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools sized for a level's few dozen moving bodies (Bullet's default of 4096 each costs
+    // megabytes and time at every scene load); beyond them Bullet takes memory as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -559,7 +565,7 @@ void PhysicsWorld::Impl::flush() {
     }
     // Scenery comes in bulk, in scene order; one top-down rebuild keeps its tree balanced, so
     // a ray or a body near it visits a few nodes whatever the building count.
-    if (merged > 16) static_shape->getDynamicAabbTree()->optimizeTopDown();
+    if (merged > 16) optimize_top_down_kept(*static_shape->getDynamicAabbTree());
     for (BodyRec* b : touched)
         if (b->shape_dirty && b->in_world) rebuild_body_shape(*b);
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
@@ -54,6 +56,37 @@ bool read_file(const std::filesystem::path& file, std::string& out) {
     if (in.bad()) return false;
     out = std::move(text).str();
     return true;
+}
+
+/// A file's text and what parsing it gave.
+struct ParsedFile {
+    std::string text;
+    Json json;
+    bool ok = false;
+    std::string error;  // the parser's fault when not ok
+};
+
+/// Parsed scene and template files, kept for the whole process: every level loads the gameplay
+/// scene afresh, and parsing its text is most of the load. The file is read every time and
+/// parsed again whenever its text is not the one parsed before, so an edited file is seen.
+/// nullptr when the file cannot be read.
+std::shared_ptr<const ParsedFile> read_parsed(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const ParsedFile>> parsed;
+    std::string text;
+    if (!read_file(file, text)) return nullptr;
+    const std::string key = file.string();
+    {
+        std::lock_guard lock(mutex);
+        const auto it = parsed.find(key);
+        if (it != parsed.end() && it->second->text == text) return it->second;
+    }
+    auto made = std::make_shared<ParsedFile>();
+    made->ok = parse_json_text(text, key, made->json, made->error);
+    made->text = std::move(text);
+    std::lock_guard lock(mutex);
+    parsed[key] = made;
+    return made;
 }
 
 int hex_digit(char c) {
@@ -133,8 +166,9 @@ struct Scope {
 /// A parsed template file: {"name": <its name>, "object": {...one root object...}}.
 struct TemplateFile {
     std::string file;
-    Json json;
+    std::shared_ptr<const ParsedFile> parsed;
     std::string error;  // why it cannot be used ("" when it can)
+    const Json& json() const { return parsed->json; }
 };
 
 // Templates inside templates: deep enough for a city of props of parts, short of a runaway.
@@ -336,25 +370,29 @@ const TemplateFile& SceneBuild::load_template(const std::string& name) {
     slot = std::make_unique<TemplateFile>();
     TemplateFile& t = *slot;
     t.file = (templates_dir_ / (name + ".json")).string();
-    std::string text;
-    if (!read_file(t.file, text)) {
+    t.parsed = read_parsed(t.file);
+    if (!t.parsed) {
         t.error = "cannot read the template file " + t.file;
         return t;
     }
-    if (!parse_json_text(text, t.file, t.json, t.error)) return t;
-    if (!t.json.is_object()) {
-        t.error = t.file + ": expected a JSON object, got " + json_kind(t.json);
+    if (!t.parsed->ok) {
+        t.error = t.parsed->error;
+        return t;
+    }
+    const Json& json = t.json();
+    if (!json.is_object()) {
+        t.error = t.file + ": expected a JSON object, got " + json_kind(json);
     } else {
-        for (const auto& [key, value] : t.json.items())
+        for (const auto& [key, value] : json.items())
             if (key != "name" && key != "object") {
                 t.error = t.file + ": unknown top-level key " + in_quotes(key);
                 return t;
             }
-        const auto n = t.json.find("name");
-        const auto root = t.json.find("object");
-        if (n == t.json.end() || !n->is_string() || n->get_ref<const std::string&>() != name)
+        const auto n = json.find("name");
+        const auto root = json.find("object");
+        if (n == json.end() || !n->is_string() || n->get_ref<const std::string&>() != name)
             t.error = t.file + ": \"name\" must be the template's name " + in_quotes(name);
-        else if (root == t.json.end() || !root->is_object() || !root->contains("name") ||
+        else if (root == json.end() || !root->is_object() || !root->contains("name") ||
                  !(*root)["name"].is_string() ||
                  (*root)["name"].get_ref<const std::string&>().empty())
             t.error = t.file + ": \"object\" must be one object with a \"name\"";
@@ -394,7 +432,7 @@ void SceneBuild::make_instance(const Json& o, const std::string& name, const std
     }
 
     // The template's own objects, read in the template's scope under the instance's name.
-    const Json& root = file.json["object"];
+    const Json& root = file.json()["object"];
     const std::string& root_name = root["name"].get_ref<const std::string&>();
     Scope inner{file.file, root_name, path, "", chain};
     inner.chain.push_back(template_name);
@@ -756,14 +794,17 @@ std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_
     }
     const std::filesystem::path file = scene_file(name);
     SceneBuild b(engine, file.string(), scenes_dir_.parent_path() / "templates");
-    std::string text;
-    if (!read_file(file, text)) {
+    const std::shared_ptr<const ParsedFile> parsed = read_parsed(file);
+    if (!parsed) {
         b.fail("", "cannot read the scene file");
         error = b.error_text();
         return std::nullopt;
     }
-    Json j;
-    if (!parse_json_text(text, file.string(), j, error)) return std::nullopt;
+    if (!parsed->ok) {
+        error = parsed->error;
+        return std::nullopt;
+    }
+    const Json& j = parsed->json;
 
     PreparedScene scene;
     scene.build_index = index_of(name);

@@ -1,6 +1,8 @@
 #include "platform/ui/layout.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -129,12 +131,25 @@ Canvas* Layout::canvas_of(const GameObject& object) const {
 
 std::optional<Rect> rect_on_screen(const GameObject& object, Vec2 screen) {
     if (!object.active_in_hierarchy()) return std::nullopt;
-    std::vector<const GameObject*> chain;  // the object, then each parent up to its root
-    for (const GameObject* o = &object; o; o = o->parent()) chain.push_back(o);
+    // The object, then each parent up to its root; on the stack for the usual shallow UI (the
+    // driving controls ask every frame).
+    std::array<const GameObject*, 32> near{};
+    std::vector<const GameObject*> deep;
+    std::size_t depth = 0;
+    for (const GameObject* o = &object; o; o = o->parent()) ++depth;
+    const GameObject** chain = near.data();
+    if (depth > near.size()) {
+        deep.resize(depth);
+        chain = deep.data();
+    }
+    {
+        std::size_t i = 0;
+        for (const GameObject* o = &object; o; o = o->parent()) chain[i++] = o;
+    }
     // The outermost canvas at or above it, as the layout finds canvases from the roots down.
-    std::size_t top = chain.size();
+    std::size_t top = depth;
     const Canvas* canvas = nullptr;
-    for (std::size_t i = chain.size(); i-- > 0;)
+    for (std::size_t i = depth; i-- > 0;)
         if ((canvas = first_enabled<Canvas>(*chain[i]))) {
             top = i;
             break;

@@ -65,18 +65,34 @@ Target aim_at(Engine& engine, std::string_view path, Vec2 screen, bool needs_int
 
 }  // namespace
 
+// The widgets a pointer holds down now, of every engine: one pointer holds at most a button and
+// a trigger at a time, so letting go needs no walk over a city of objects.
+namespace {
+std::vector<Weak<Button>> g_held_buttons;
+std::vector<Weak<EventTrigger>> g_held_triggers;
+}  // namespace
+
 PointerRouter::Held PointerRouter::release_all() {
     Held held;
-    engine_.visit_all([&](GameObject& o) {
-        for (const auto& c : o.components()) {
-            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->pressed_) {
-                b->pressed_ = false;
-                held.buttons.emplace_back(b);
-            } else if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->pressed_) {
-                t->pressed_ = false;
-                held.triggers.emplace_back(t);
-            }
+    std::erase_if(g_held_buttons, [&](const Weak<Button>& w) {
+        Button* b = w.get();
+        if (!b) return true;
+        if (&b->engine() != &engine_) return false;
+        if (b->pressed_) {
+            b->pressed_ = false;
+            held.buttons.emplace_back(b);
         }
+        return true;
+    });
+    std::erase_if(g_held_triggers, [&](const Weak<EventTrigger>& w) {
+        EventTrigger* t = w.get();
+        if (!t) return true;
+        if (&t->engine() != &engine_) return false;
+        if (t->pressed_) {
+            t->pressed_ = false;
+            held.triggers.emplace_back(t);
+        }
+        return true;
     });
     return held;
 }
@@ -91,10 +107,14 @@ RaycastHit PointerRouter::pointer_down(Vec2 point) {
     // One pointer: a press without a release before it forgets the old hold.
     release_all();
     RaycastHit hit = raycast(engine_, point, screen_size());
-    if (hit.button) hit.button->pressed_ = true;
+    if (hit.button) {
+        hit.button->pressed_ = true;
+        g_held_buttons.emplace_back(hit.button);
+    }
     if (hit.trigger) {
         EventTrigger* trigger = hit.trigger;
         trigger->pressed_ = true;
+        g_held_triggers.emplace_back(trigger);
         engine_.run_step(*trigger, "pointer down", [trigger] { trigger->pointerDown.run(); });
     }
     return hit;
@@ -125,12 +145,12 @@ bool PointerRouter::pointer_up(Vec2 point) {
 }
 
 bool PointerRouter::any_pressed() const {
-    bool found = false;
-    engine_.visit_all([&](GameObject& o) {
-        for (Button* b : o.get_components<Button>()) found = found || b->pressed_;
-        for (EventTrigger* t : o.get_components<EventTrigger>()) found = found || t->pressed_;
-    });
-    return found;
+    for (const auto& w : g_held_buttons)
+        if (const Button* b = w.get(); b && &b->engine() == &engine_ && b->pressed_) return true;
+    for (const auto& w : g_held_triggers)
+        if (const EventTrigger* t = w.get(); t && &t->engine() == &engine_ && t->pressed_)
+            return true;
+    return false;
 }
 
 PressResult pointer_down_by_path(Engine& engine, std::string_view path, Vec2 screen_size) {

@@ -166,6 +166,9 @@ TEST_P(CityDestinations, ReachesRandomPointsOnTheRoads) {
         drive_once(bus, to, drive);
         if (HasFatalFailure() || HasNonfatalFailure()) return;
     }
+    int markers = 0;
+    for (const GameObject* root : engine.roots()) markers += root->name() == "DriveTo" ? 1 : 0;
+    EXPECT_EQ(markers, 1) << "one destination marker, moved for each drive";
 }
 
 INSTANTIATE_TEST_SUITE_P(BusesAndControls, CityDestinations,

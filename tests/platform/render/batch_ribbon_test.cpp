@@ -17,7 +17,8 @@ const Color kBackground{0.1f, 0.1f, 0.3f, 1};
 struct City : Scene {
     GameObject* root = nullptr;
     media::StaticBatch* batch = nullptr;
-    explicit City(bool batched) {
+    explicit City(bool batched, bool drawn = true) {
+        engine.set_frames_drawn(drawn);
         camera({0, 60, -90}, {35, 0, 0}, kBackground);
         sun({50, 30, 0});
         root = &engine.create_object("City");
@@ -103,6 +104,20 @@ TEST(StaticBatch, LeavesTransparentMembersAndADisabledBatchToDrawOnTheirOwn) {
     const SceneStats stats = renderer().last_stats().scene;
     EXPECT_EQ(stats.draw_calls + stats.culled, 400);
     EXPECT_GT(stats.draw_calls, 300);
+}
+
+TEST(StaticBatch, KeepsNoWatchWhileNothingDrawsTheFramesAndTakesItsMembersOnceSomethingDoes) {
+    City city(true, /*drawn=*/false);
+    for (int i = 0; i < 4; ++i) city.engine.step(1.0 / 60);
+    EXPECT_EQ(city.batch->batched_count(), 0);
+    EXPECT_TRUE(city.batch->groups().empty());
+    auto* r = city.engine.find("City/B10_10")->get_component<media::MeshRenderer>();
+    EXPECT_FALSE(r->in_static_batch()) << "with no batch it draws on its own";
+
+    city.engine.set_frames_drawn(true);  // a headless session asked for a picture
+    city.engine.step(1.0 / 60);
+    EXPECT_EQ(city.batch->batched_count(), 400);
+    EXPECT_TRUE(r->in_static_batch());
 }
 
 /// Something with per-frame steps that swings its object (as an animator lifts a barrier).

@@ -94,6 +94,26 @@ TEST_F(Templates, InstancesKeepTheTemplateAndTakeTheirOwnPoseAndOverrides) {
     EXPECT_EQ(l1->get_component<TestTarget>()->level, 3);
 }
 
+TEST_F(Templates, ASceneAndATemplateEditedBetweenLoadsAreReadAgain) {
+    auto first = build(R"([{"name": "L", "template": "lamp"}])");
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(find(*first, "L/Bulb")->get_component<TestProbe>()->label, "warm");
+    // The same files loaded again give the same scene (parsed once, kept for the process)...
+    auto again = build(R"([{"name": "L", "template": "lamp"}])");
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(find(*again, "L/Bulb")->get_component<TestProbe>()->label, "warm");
+    // ...and edited ones are read afresh, a fault in them as well.
+    write_template("lamp", R"({"name": "lamp", "object": {"name": "Lamp", "children": [
+      {"name": "Bulb", "components": [{"class": "TestProbe", "label": "hot"}]}]}})");
+    auto edited = build(R"([{"name": "L", "template": "lamp"}, {"name": "Extra"}])");
+    ASSERT_TRUE(edited) << error;
+    EXPECT_EQ(find(*edited, "L/Bulb")->get_component<TestProbe>()->label, "hot");
+    EXPECT_NE(find(*edited, "Extra"), nullptr);
+    write_template("lamp", R"({"name": "lamp", "object": )");
+    EXPECT_FALSE(build(R"([{"name": "L", "template": "lamp"}])"));
+    EXPECT_NE(error.find(template_path("lamp")), std::string::npos) << error;
+}
+
 TEST_F(Templates, TemplatesInstanceTemplates) {
     auto scene = build(R"([{"name": "Row1", "template": "row",
       "overrides": {"A/Bulb": {"components": {"TestProbe": {"label": "red"}}}}}])");
