@@ -164,8 +164,9 @@ def person(name, position, yaw=0.0, colour=0, active=True, components=None):
                        components=[mesh("cube", c)]),
                    obj("Head", position=[0, 1.6, 0], scale=[0.28, 0.28, 0.28],
                        components=[mesh("sphere", "#e8c4a0")]),
+                   # A soft blob on the ground (the plane is 10 m across).
                    obj("Shadow", position=[0, 0.02, 0], scale=[0.07, 1, 0.07],
-                       components=[mesh("cylinder", [0, 0, 0, 0.35])])])
+                       components=[mesh("plane", "#00000040")])])
 
 
 def walker(name, points, colour, active=False, speed=1.3, path=None):
