@@ -36,22 +36,7 @@ void DynamicMeshes::release(Entry& e) {
 
 void DynamicMeshes::upload(Entry& e, const media::MeshData& mesh) {
     if (!e.mesh.vao) {
-        glGenVertexArrays(1, &e.mesh.vao);
-        glGenBuffers(1, &e.mesh.vbo);
-        glGenBuffers(1, &e.mesh.ibo);
-        glBindVertexArray(e.mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, e.mesh.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.mesh.ibo);
-        const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
-        auto attrib = [&](GLuint i, int n, std::size_t offset) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offset));
-        };
-        attrib(0, 3, offsetof(media::Vertex, position));
-        attrib(1, 3, offsetof(media::Vertex, normal));
-        attrib(2, 2, offsetof(media::Vertex, uv));
-        attrib(3, 3, offsetof(media::Vertex, tint));
+        make_mesh_buffers(e.mesh);
     } else {
         glBindVertexArray(e.mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.mesh.vbo);

@@ -31,6 +31,24 @@ GpuCache::~GpuCache() {
     glDeleteTextures(1, &white_);
 }
 
+void make_mesh_buffers(GpuMesh& mesh) {
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    glGenBuffers(1, &mesh.ibo);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
+    auto attrib = [&](GLuint i, int n, std::size_t offset) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, offsetof(media::Vertex, position));
+    attrib(1, 3, offsetof(media::Vertex, normal));
+    attrib(2, 2, offsetof(media::Vertex, uv));
+    attrib(3, 3, offsetof(media::Vertex, tint));
+}
+
 const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
     if (auto it = meshes_.find(name); it != meshes_.end())
         return it->second.vao ? &it->second : nullptr;
@@ -41,27 +59,13 @@ const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
         log.error("MeshRenderer: " + error);
         return nullptr;
     }
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    make_mesh_buffers(m);
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data->vertices.size() * sizeof(media::Vertex)),
                  data->vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
                  data->indices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
-    auto attrib = [&](GLuint i, int n, std::size_t offset) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-    };
-    attrib(0, 3, offsetof(media::Vertex, position));
-    attrib(1, 3, offsetof(media::Vertex, normal));
-    attrib(2, 2, offsetof(media::Vertex, uv));
-    attrib(3, 3, offsetof(media::Vertex, tint));
     glBindVertexArray(0);
     m.index_count = static_cast<int>(data->indices.size());
     m.centre = (data->bounds_min + data->bounds_max) * 0.5f;

@@ -27,6 +27,11 @@ struct GpuMesh {
     const media::MeshData* data = nullptr;  ///< the CPU copy of a library mesh
 };
 
+/// Makes `mesh`'s vertex array and its vertex and index buffers, with the attribute layout of
+/// media::Vertex that the scene shaders read. Leaves the vertex array and both buffers bound,
+/// for the caller to fill.
+void make_mesh_buffers(GpuMesh& mesh);
+
 struct GpuTexture {
     unsigned id = 0;  ///< 0: the texture could not be made (reported)
     int width = 0, height = 0;

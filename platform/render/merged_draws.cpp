@@ -55,22 +55,7 @@ void MergedDraws::add(int merged, const Member& m) {
 const GpuMesh& MergedDraws::upload(int merged) {
     Slot& s = slots_[static_cast<std::size_t>(merged)];
     if (!s.gpu.vao) {
-        glGenVertexArrays(1, &s.gpu.vao);
-        glGenBuffers(1, &s.gpu.vbo);
-        glGenBuffers(1, &s.gpu.ibo);
-        glBindVertexArray(s.gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.gpu.ibo);
-        const auto stride = static_cast<GLsizei>(sizeof(media::Vertex));
-        auto attrib = [&](GLuint i, int n, std::size_t offset) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offset));
-        };
-        attrib(0, 3, offsetof(media::Vertex, position));
-        attrib(1, 3, offsetof(media::Vertex, normal));
-        attrib(2, 2, offsetof(media::Vertex, uv));
-        attrib(3, 3, offsetof(media::Vertex, tint));
+        make_mesh_buffers(s.gpu);
     } else {
         glBindVertexArray(s.gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vbo);
