@@ -12,6 +12,7 @@
 #include "platform/minimap/road_graph.h"
 #include "platform/minimap/route.h"
 #include "platform/physics/colliders.h"
+#include "tests/app/autoplay/drive_cases.h"
 #include "tests/platform/vehicle/vehicle_scene.h"
 
 namespace fb::autoplay {
@@ -64,13 +65,8 @@ std::vector<Footprint> buildings(Engine& engine) {
 
 constexpr int kDrives = 20;
 
-struct CityCase {
-    const char* name;
-    int bus;
-    DriverMode mode;
-};
-
-class CityDestinations : public VehicleScene, public ::testing::WithParamInterface<CityCase> {
+class CityDestinations : public VehicleScene,
+                         public ::testing::WithParamInterface<testing::DriveCase> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(engine.load_scene("drive_city"));
@@ -122,7 +118,7 @@ class CityDestinations : public VehicleScene, public ::testing::WithParamInterfa
                 frames(1);
                 ++frames_run;
                 const Vec3 now = bus.transform().position();
-                const float allowed = (std::abs(bus.forward_speed()) + 2.0f) * (1.0f / 60) * 1.5f;
+                const float allowed = testing::frame_step_allowed(bus);
                 jumps += glm::distance(now, last) > allowed ? 1 : 0;
                 last = now;
                 grounded += bus.wheels_on_ground() == bus.wheel_count() ? 1 : 0;
@@ -172,19 +168,7 @@ TEST_P(CityDestinations, ReachesRandomPointsOnTheRoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BusesAndControls, CityDestinations,
-                         ::testing::Values(CityCase{"Bus0Touch", 0, DriverMode::Touch},
-                                           CityCase{"Bus0Wheel", 0, DriverMode::Wheel},
-                                           CityCase{"Bus0Tilt", 0, DriverMode::Tilt},
-                                           CityCase{"Bus0Keyboard", 0, DriverMode::Keyboard},
-                                           CityCase{"Bus1Touch", 1, DriverMode::Touch},
-                                           CityCase{"Bus1Wheel", 1, DriverMode::Wheel},
-                                           CityCase{"Bus1Tilt", 1, DriverMode::Tilt},
-                                           CityCase{"Bus1Keyboard", 1, DriverMode::Keyboard},
-                                           CityCase{"Bus2Touch", 2, DriverMode::Touch},
-                                           CityCase{"Bus2Wheel", 2, DriverMode::Wheel},
-                                           CityCase{"Bus2Tilt", 2, DriverMode::Tilt},
-                                           CityCase{"Bus2Keyboard", 2, DriverMode::Keyboard}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         ::testing::ValuesIn(testing::every_bus_and_mode()), testing::case_name);
 
 }  // namespace
 }  // namespace fb::autoplay

@@ -7,6 +7,7 @@
 
 #include "app/autoplay/driver.h"
 #include "platform/minimap/route.h"
+#include "tests/app/autoplay/drive_cases.h"
 #include "tests/platform/vehicle/vehicle_scene.h"
 
 namespace fb::autoplay {
@@ -42,7 +43,7 @@ TEST_P(CityDrive, TakesTheBusAlongTheStreetsToTheStop) {
             frames(1);
             ++frames_run;
             const Vec3 now = bus.transform().position();
-            const float allowed = (std::abs(bus.forward_speed()) + 2.0f) * (1.0f / 60) * 1.5f;
+            const float allowed = testing::frame_step_allowed(bus);
             EXPECT_LE(glm::distance(now, last), allowed) << "a jump, not a drive";
             last = now;
             grounded += bus.wheels_on_ground() == bus.wheel_count() ? 1 : 0;

@@ -8,18 +8,14 @@
 
 #include "app/autoplay/driver.h"
 #include "platform/core/engine.h"
+#include "tests/app/autoplay/drive_cases.h"
 #include "tests/platform/vehicle/vehicle_scene.h"
 
 namespace fb::autoplay {
 namespace {
 
+using testing::DriveCase;
 using vehicle::testing::VehicleScene;
-
-struct DriveCase {
-    const char* name;
-    int bus;
-    DriverMode mode;
-};
 
 class Drive : public VehicleScene, public ::testing::WithParamInterface<DriveCase> {};
 
@@ -50,7 +46,7 @@ TEST_P(Drive, ReachesRandomDestinationsThroughThePlayersControls) {
                 frames(1);
                 ++frames_run;
                 const Vec3 now = bus.transform().position();
-                const float allowed = (std::abs(bus.forward_speed()) + 2.0f) * (1.0f / 60) * 1.5f;
+                const float allowed = testing::frame_step_allowed(bus);
                 EXPECT_LE(glm::distance(now, last), allowed) << "a jump, not a drive";
                 last = now;
                 grounded += bus.wheels_on_ground() == bus.wheel_count() ? 1 : 0;
@@ -65,20 +61,8 @@ TEST_P(Drive, ReachesRandomDestinationsThroughThePlayersControls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BusesAndControls, Drive,
-                         ::testing::Values(DriveCase{"Bus0Touch", 0, DriverMode::Touch},
-                                           DriveCase{"Bus0Wheel", 0, DriverMode::Wheel},
-                                           DriveCase{"Bus0Tilt", 0, DriverMode::Tilt},
-                                           DriveCase{"Bus0Keyboard", 0, DriverMode::Keyboard},
-                                           DriveCase{"Bus1Touch", 1, DriverMode::Touch},
-                                           DriveCase{"Bus1Wheel", 1, DriverMode::Wheel},
-                                           DriveCase{"Bus1Tilt", 1, DriverMode::Tilt},
-                                           DriveCase{"Bus1Keyboard", 1, DriverMode::Keyboard},
-                                           DriveCase{"Bus2Touch", 2, DriverMode::Touch},
-                                           DriveCase{"Bus2Wheel", 2, DriverMode::Wheel},
-                                           DriveCase{"Bus2Tilt", 2, DriverMode::Tilt},
-                                           DriveCase{"Bus2Keyboard", 2, DriverMode::Keyboard}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BusesAndControls, Drive, ::testing::ValuesIn(testing::every_bus_and_mode()),
+                         testing::case_name);
 
 using Blocked = VehicleScene;
 
