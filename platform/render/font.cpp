@@ -100,6 +100,14 @@ std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size, const std::vector<int>
         stbtt_PackEnd(&pc);
         if (ok || side >= 4096) break;
     }
+    // The packer fills rows from the top: the atlas ends below its lowest glyph, so a size that
+    // just misses one square does not pay for the empty half of the next.
+    int used_rows = 1;
+    for (const auto& p : packed) used_rows = std::max<int>(used_rows, p.y1 + 1);
+    for (const auto& p : packed_more) used_rows = std::max<int>(used_rows, p.y1 + 1);
+    atlas->height = std::min(atlas->height, used_rows);
+    atlas->coverage.resize(static_cast<std::size_t>(atlas->width) * atlas->height);
+    atlas->coverage.shrink_to_fit();
     atlas->glyphs.resize(kGlyphCount);
     for (int i = 0; i < kGlyphCount; ++i) {
         const auto& p = packed[static_cast<std::size_t>(i)];

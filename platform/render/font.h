@@ -16,10 +16,10 @@ class Log;
 
 namespace fb::render {
 
-/// Codepoints every atlas holds from the start: printable ASCII and Latin-1. Any other
-/// character a text uses is added to the atlas when first asked for (FontLibrary::atlas); one the
-/// face lacks draws as '?'.
-constexpr int kFirstGlyph = 32, kGlyphCount = 224;
+/// Codepoints every atlas holds from the start: printable ASCII. Any other character a text
+/// uses (accented letters too) is added to the atlas when first asked for (FontLibrary::atlas);
+/// one the face lacks draws as '?'.
+constexpr int kFirstGlyph = 32, kGlyphCount = 95;
 
 struct Glyph {
     std::uint16_t x0, y0, x1, y1;    ///< in the atlas, pixels from its top-left

@@ -227,11 +227,11 @@ unsigned UiRenderer::atlas_texture(FontAtlas& atlas) {
     // Coverage becomes alpha over white, so one shader draws rectangles, sprites and text; in
     // the sprites' RGBA format, as a swizzled one-channel texture would make the software
     // rasteriser switch shader variants at every change between text and sprites.
-    atlas_rgba_.assign(atlas.coverage.size() * 4, 255);
-    for (std::size_t i = 0; i < atlas.coverage.size(); ++i)
-        atlas_rgba_[i * 4 + 3] = atlas.coverage[i];
+    // Atlases are uploaded a few times per run: the copy is not kept.
+    std::vector<unsigned char> rgba(atlas.coverage.size() * 4, 255);
+    for (std::size_t i = 0; i < atlas.coverage.size(); ++i) rgba[i * 4 + 3] = atlas.coverage[i];
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, atlas_rgba_.data());
+                 GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -69,7 +69,6 @@ class UiRenderer {
     // This frame's quads and batches, and what the vertex buffer holds (an unchanged menu
     // frame sends nothing); kept across frames so a frame reuses their storage.
     std::vector<UiVertex> vertices_, uploaded_;
-    std::vector<unsigned char> atlas_rgba_;  // a glyph atlas on its way to the GPU
     std::vector<Batch> batches_;
 };
 
