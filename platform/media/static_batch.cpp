@@ -152,7 +152,25 @@ void StaticBatch::rebuild_all() {
 }
 
 void StaticBatch::rebuild_group(int group) {
+    fill_group(group);
+    groups_[static_cast<std::size_t>(group)].revision = next_revision_++;
+}
+
+const MeshData& StaticBatch::mesh(int group) {
+    if (groups_[static_cast<std::size_t>(group)].released) fill_group(group);
+    return groups_[static_cast<std::size_t>(group)].mesh;
+}
+
+void StaticBatch::release_mesh(int group) {
     Group& g = groups_[static_cast<std::size_t>(group)];
+    g.mesh.vertices = {};
+    g.mesh.indices = {};
+    g.released = true;
+}
+
+void StaticBatch::fill_group(int group) {
+    Group& g = groups_[static_cast<std::size_t>(group)];
+    g.released = false;
     g.mesh.vertices.clear();
     g.mesh.indices.clear();
     g.members = 0;
@@ -180,7 +198,6 @@ void StaticBatch::rebuild_group(int group) {
         ++g.members;
     }
     g.mesh.compute_bounds();
-    g.revision = next_revision_++;
 }
 
 void StaticBatch::check(Member& m, std::vector<int>& dirty, bool& regroup) {

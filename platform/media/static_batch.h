@@ -37,11 +37,18 @@ class StaticBatch : public Component {
         std::string texture;
         int layer = 0;
         int cell_x = 0, cell_z = 0;
-        MeshData mesh;
+        MeshData mesh;               ///< bounds always; vertices unless released
+        bool released = false;       ///< a renderer holds the vertices and they were let go
         std::uint64_t revision = 0;  ///< changes every time the mesh is rebuilt
         int members = 0;             ///< renderers drawn by this group now
     };
     const std::vector<Group>& groups() const { return groups_; }
+    /// A group's merged mesh, made again from the members if it was released.
+    const MeshData& mesh(int group);
+    /// Lets go of a group's vertices once a renderer has them on the GPU: the merged city is
+    /// megabytes that nothing reads again until the group changes (or another renderer, or one
+    /// that dropped it, asks for mesh()). Bounds, members and revision stay.
+    void release_mesh(int group);
     /// Renderers this batch draws now.
     int batched_count() const;
     /// Called by a member when it is shown or hidden.
@@ -74,6 +81,8 @@ class StaticBatch : public Component {
     /// Rebuilds every group from the members' current state.
     void rebuild_all();
     void rebuild_group(int group);
+    /// Merges the members of a group into its mesh, without a new revision.
+    void fill_group(int group);
     /// Takes the member's current look; false when what decides its group changed.
     bool refresh(Member& m, const MeshRenderer& r);
     /// Compares a member with what its group holds; notes a group to rebuild, or a regroup.

@@ -26,6 +26,16 @@ const DynamicMeshes::Entry& DynamicMeshes::get(Component& owner, int part, std::
     return e;
 }
 
+const DynamicMeshes::Entry* DynamicMeshes::current(const Component& owner, int part,
+                                                   std::uint64_t shape) {
+    const auto it = entries_.find({&owner, part});
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    if (!e.owner.same(&owner) || e.shape != shape || !e.mesh.vao) return nullptr;
+    e.last_used = frame_;
+    return &e;
+}
+
 void DynamicMeshes::release(Entry& e) {
     if (!e.mesh.vao) return;
     glDeleteVertexArrays(1, &e.mesh.vao);

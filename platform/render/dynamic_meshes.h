@@ -50,6 +50,9 @@ class DynamicMeshes {
     }
     /// Like get, for a mesh the owner already holds.
     const Entry& get(Component& owner, int part, std::uint64_t shape, const media::MeshData& mesh);
+    /// The entry of (`owner`, `part`) if it holds `shape` already (and it counts as drawn);
+    /// nullptr when it would have to be uploaded.
+    const Entry* current(const Component& owner, int part, std::uint64_t shape);
     /// Frees the entries of dead owners and those not drawn for a few hundred frames.
     void end_frame();
     std::size_t size() const { return entries_.size(); }

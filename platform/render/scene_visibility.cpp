@@ -191,8 +191,14 @@ void SceneRenderer::gather_batches_and_ribbons(Engine& engine, const media::Came
                 ++stats_.culled;
                 continue;
             }
-            const DynamicMeshes::Entry& e =
-                dynamic_->get(*batch, static_cast<int>(i), g.revision, g.mesh);
+            // Once on the GPU, the batch need not keep the merged vertices.
+            const int part = static_cast<int>(i);
+            const DynamicMeshes::Entry* current = dynamic_->current(*batch, part, g.revision);
+            if (!current) {
+                current = &dynamic_->get(*batch, part, g.revision, batch->mesh(part));
+                batch->release_mesh(part);
+            }
+            const DynamicMeshes::Entry& e = *current;
             if (e.mesh.index_count == 0) continue;
             items_.push_back({&e.mesh, texture_of(g.texture), glm::mat4(1), kWhite, kPlainUv,
                               opaque_order(eye, e.lo, e.hi), false});

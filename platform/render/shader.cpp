@@ -31,6 +31,10 @@ ShaderProgram::ShaderProgram(const char* vertex_source, const char* fragment_sou
     glAttachShader(program_, vs);
     glAttachShader(program_, fs);
     glLinkProgram(program_);
+    // A shader still attached is only marked for deletion: the driver would keep its compiled
+    // form for as long as the program lives.
+    glDetachShader(program_, vs);
+    glDetachShader(program_, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

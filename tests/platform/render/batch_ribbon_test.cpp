@@ -91,6 +91,27 @@ TEST(StaticBatch, FollowsAMemberThatIsHiddenRecolouredOrShownAgain) {
     EXPECT_LE(differing_pixels(before, renderer().render(city.engine, kW, kH), 6), 50);
 }
 
+TEST(StaticBatch, LetsGoOfDrawnVerticesAndMakesThemAgainForAnotherRenderer) {
+    City city(true);
+    const Image first = renderer().render(city.engine, kW, kH);
+    ASSERT_FALSE(city.batch->groups().empty());
+    for (const auto& g : city.batch->groups()) {
+        EXPECT_TRUE(g.released) << "on the GPU now: the merged vertices are not kept";
+        EXPECT_TRUE(g.mesh.vertices.empty());
+        EXPECT_LT(g.mesh.bounds_min.x, g.mesh.bounds_max.x) << "bounds stay for culling";
+    }
+    // A renderer with its own GPU copies (another context) gets the vertices made again.
+    std::string error;
+    auto other = window::OffscreenRenderer::create(error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_LE(differing_pixels(first, other->render(city.engine, kW, kH), 0), 0);
+    // A change after the release still reaches the picture.
+    city.engine.find("City/B10_10")->set_active(false);
+    city.engine.step(1.0 / 60);
+    EXPECT_GT(differing_pixels(first, renderer().render(city.engine, kW, kH), 10), 200);
+    EXPECT_EQ(city.batch->batched_count(), 399);
+}
+
 TEST(StaticBatch, LeavesTransparentMembersAndADisabledBatchToDrawOnTheirOwn) {
     City city(true);
     auto* glass = city.engine.find("City/B3_3")->get_component<media::MeshRenderer>();
