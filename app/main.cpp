@@ -207,6 +207,9 @@ int main(int argc, char** argv) {
     if (options.seed) engine.seed_random(*options.seed);
 
     auto scenes = std::make_unique<fb::JsonSceneSource>(options.assets);
+    // Headless runs load level after level and want them fast; a player's window loads a level
+    // a minute and would rather keep the memory.
+    scenes->keep_parsed_files(options.headless);
     if (!scenes->build_list_error().empty())
         tell(engine, fb::Log::Level::Error, scenes->build_list_error());
     engine.set_scene_source(std::move(scenes));

@@ -41,9 +41,10 @@ uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;     // ambient from above (the sky) ...
 uniform vec3 u_ambient_ground;  // ... and from below (the ground)
 uniform float u_emission;       // how much of the colour shows unlit
-out vec2 v_uv;
-out vec4 v_light;
-out vec3 v_view;  // view-space position: its length per pixel is the fog distance
+// Two vec4s, not three: the software rasteriser stores every input of every triangle it bins,
+// so the uv rides in their spare components and the draw's alpha is a uniform.
+out vec4 v_light_u;  // light × tint × colour, then the texture's u
+out vec4 v_view_v;   // view-space position (its length per pixel is the fog distance), then v
 void main() {
     vec4 view_position = u_view * u_model * vec4(a_position, 1.0);
     gl_Position = u_projection * view_position;
@@ -51,24 +52,25 @@ void main() {
     float lit = max(dot(n, -u_sun_direction), 0.0);
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
     vec3 light = mix(ambient + u_sun_color * lit, vec3(1.0), u_emission);
-    v_light = vec4(light * a_tint * u_color.rgb, u_color.a);
-    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
-    v_uv.y = 1.0 - v_uv.y;  // images keep their rows from the top
-    v_view = view_position.xyz;
+    vec2 uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+    uv.y = 1.0 - uv.y;  // images keep their rows from the top
+    v_light_u = vec4(light * a_tint * u_color.rgb, uv.x);
+    v_view_v = vec4(view_position.xyz, uv.y);
 }
 )";
 
 const char* kFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_light;
-in vec3 v_view;
+in vec4 v_light_u;
+in vec4 v_view_v;
+uniform vec4 u_color;
 uniform sampler2D u_texture;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;  // 0: no fog
 out vec4 frag;
 void main() {
-    vec4 base = texture(u_texture, v_uv) * v_light;
-    float fog = exp(-u_fog_density * u_fog_density * dot(v_view, v_view));  // exp(-(d·density)²)
+    vec4 base = texture(u_texture, vec2(v_light_u.w, v_view_v.w)) * vec4(v_light_u.rgb, u_color.a);
+    vec3 view = v_view_v.xyz;
+    float fog = exp(-u_fog_density * u_fog_density * dot(view, view));  // exp(-(d·density)²)
     frag = vec4(mix(u_fog_color, base.rgb, fog), base.a);
 }
 )";

@@ -66,11 +66,12 @@ struct ParsedFile {
     std::string error;  // the parser's fault when not ok
 };
 
-/// Parsed scene and template files, kept for the whole process: every level loads the gameplay
-/// scene afresh, and parsing its text is most of the load. The file is read every time and
-/// parsed again whenever its text is not the one parsed before, so an edited file is seen.
+/// Parsed scene and template files, kept for the whole process when `keep`: every level loads
+/// the gameplay scene afresh, and parsing its text is most of the load. The file is read every
+/// time and parsed again whenever its text is not the one parsed before, so an edited file is
+/// seen. Not kept, a file is parsed for the load at hand and a copy kept before is let go.
 /// nullptr when the file cannot be read.
-std::shared_ptr<const ParsedFile> read_parsed(const std::filesystem::path& file) {
+std::shared_ptr<const ParsedFile> read_parsed(const std::filesystem::path& file, bool keep) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<const ParsedFile>> parsed;
     std::string text;
@@ -79,11 +80,13 @@ std::shared_ptr<const ParsedFile> read_parsed(const std::filesystem::path& file)
     {
         std::lock_guard lock(mutex);
         const auto it = parsed.find(key);
-        if (it != parsed.end() && it->second->text == text) return it->second;
+        if (it != parsed.end() && it->second->text == text && keep) return it->second;
+        if (it != parsed.end() && !keep) parsed.erase(it);
     }
     auto made = std::make_shared<ParsedFile>();
     made->ok = parse_json_text(text, key, made->json, made->error);
     made->text = std::move(text);
+    if (!keep) return made;
     std::lock_guard lock(mutex);
     parsed[key] = made;
     return made;
@@ -177,8 +180,12 @@ constexpr std::size_t kMaxTemplateNesting = 16;
 /// One scene file being built: the objects made so far, indexed by path, and the faults found.
 class SceneBuild {
   public:
-    SceneBuild(Engine& engine, std::string file, std::filesystem::path templates_dir = {})
-        : engine_(engine), file_(std::move(file)), templates_dir_(std::move(templates_dir)) {
+    SceneBuild(Engine& engine, std::string file, std::filesystem::path templates_dir = {},
+               bool keep_parsed = true)
+        : engine_(engine),
+          file_(std::move(file)),
+          templates_dir_(std::move(templates_dir)),
+          keep_parsed_(keep_parsed) {
         scopes_.push_back(Scope{file_, "", "", "", {}});
         scope_ = &scopes_.back();
     }
@@ -241,6 +248,7 @@ class SceneBuild {
     Engine& engine_;
     std::string file_;
     std::filesystem::path templates_dir_;
+    bool keep_parsed_ = true;  // the parsed files stay for later loads
     std::vector<std::string> errors_;
     std::unordered_map<std::string, GameObject*> by_path_;
     std::vector<PendingComponent> pending_;
@@ -370,7 +378,7 @@ const TemplateFile& SceneBuild::load_template(const std::string& name) {
     slot = std::make_unique<TemplateFile>();
     TemplateFile& t = *slot;
     t.file = (templates_dir_ / (name + ".json")).string();
-    t.parsed = read_parsed(t.file);
+    t.parsed = read_parsed(t.file, keep_parsed_);
     if (!t.parsed) {
         t.error = "cannot read the template file " + t.file;
         return t;
@@ -793,8 +801,8 @@ std::optional<PreparedScene> JsonSceneSource::build(Engine& engine, std::string_
         return std::nullopt;
     }
     const std::filesystem::path file = scene_file(name);
-    SceneBuild b(engine, file.string(), scenes_dir_.parent_path() / "templates");
-    const std::shared_ptr<const ParsedFile> parsed = read_parsed(file);
+    SceneBuild b(engine, file.string(), scenes_dir_.parent_path() / "templates", keep_parsed_);
+    const std::shared_ptr<const ParsedFile> parsed = read_parsed(file, keep_parsed_);
     if (!parsed) {
         b.fail("", "cannot read the scene file");
         error = b.error_text();

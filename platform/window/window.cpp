@@ -114,14 +114,16 @@ void GameWindow::draw() {
     window_->make_current();
     update_sizes();
     render::bind_window_framebuffer();
+    // One frame on the GPU at a time: wait for the one before before sending this one, so a
+    // driver whose swap does not block cannot queue frames without end, and a software
+    // rasteriser never holds two frames' binned triangles (megabytes each). The game's step
+    // for this frame has already run beside the last one's drawing.
+    previous_frame_.wait_for_previous();
     last_draw_calls_ = renderer_->draw(engine_, width_, height_).draw_calls;
     if (screenshot_requested_) {
         screenshot_requested_ = false;
         save_screenshot();
     }
-    // The GPU never runs more than a frame behind: wait for the frame before this one, so a
-    // driver whose swap does not block cannot queue frames (and their memory) without end.
-    previous_frame_.wait_for_previous();
     window_->swap();
     previous_frame_.mark();
 }

@@ -98,7 +98,7 @@ class GameWindow {
     FrameStats stats_;
     FrameStatsOverlay overlay_;
     int last_draw_calls_ = 0;
-    render::FrameFence previous_frame_;  // the frame before, waited for before the next swap
+    render::FrameFence previous_frame_;  // the frame before, waited for before the next is drawn
     int width_ = 0, height_ = 0;
     bool screenshot_requested_ = false;
     bool closed_ = false;
