@@ -5,7 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/log.h"
 #include "platform/media/assets.h"
@@ -24,16 +28,33 @@ const Glyph& FontAtlas::glyph(int codepoint) const {
 }
 
 std::unique_ptr<FontFace> FontFace::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read font file " + path;
-        return nullptr;
-    }
     std::unique_ptr<FontFace> f(new FontFace());
-    f->bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
+                           fd, 0);
+        if (map != MAP_FAILED) {
+            f->mapped_ = map;
+            f->mapped_size_ = static_cast<std::size_t>(st.st_size);
+            f->bytes_ = static_cast<const unsigned char*>(map);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (!f->bytes_) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "cannot read font file " + path;
+            return nullptr;
+        }
+        f->read_.assign(std::istreambuf_iterator<char>(in), {});
+        f->bytes_ = f->read_.data();
+    }
+    // stb_truetype trusts the offsets in the file: nothing shorter than its table directory.
+    const std::size_t size = f->mapped_ ? f->mapped_size_ : f->read_.size();
     f->info_ = std::make_unique<Info>();
-    if (!stbtt_InitFont(&f->info_->font, f->bytes_.data(),
-                        stbtt_GetFontOffsetForIndex(f->bytes_.data(), 0))) {
+    if (size < 12 || !stbtt_InitFont(&f->info_->font, f->bytes_,
+                                     stbtt_GetFontOffsetForIndex(f->bytes_, 0))) {
         error = "not a TrueType font: " + path;
         return nullptr;
     }
@@ -51,7 +72,9 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& path, std::string& e
     return f;
 }
 
-FontFace::~FontFace() = default;
+FontFace::~FontFace() {
+    if (mapped_) ::munmap(mapped_, mapped_size_);
+}
 
 float FontFace::scale_for(float pixel_size) const {
     return stbtt_ScaleForMappingEmToPixels(&info_->font, pixel_size);
@@ -96,7 +119,7 @@ std::unique_ptr<FontAtlas> FontFace::bake(int pixel_size, const std::vector<int>
         atlas->coverage.assign(static_cast<std::size_t>(side) * side, 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, atlas->coverage.data(), side, side, 0, 1, nullptr)) break;
-        const int ok = stbtt_PackFontRanges(&pc, bytes_.data(), 0, ranges, more.empty() ? 1 : 2);
+        const int ok = stbtt_PackFontRanges(&pc, bytes_, 0, ranges, more.empty() ? 1 : 2);
         stbtt_PackEnd(&pc);
         if (ok || side >= 4096) break;
     }

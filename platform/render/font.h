@@ -64,12 +64,17 @@ class FontFace {
     float line_height(float pixel_size) const {
         return (ascent_ - descent_ + line_gap_) * scale_for(pixel_size);
     }
-    /// Bakes the atlas of one pixel size: Latin-1 and the `extra` codepoints.
+    /// Bakes the atlas of one pixel size: printable ASCII and the `extra` codepoints.
     std::unique_ptr<FontAtlas> bake(int pixel_size, const std::vector<int>& extra = {}) const;
 
   private:
     FontFace() = default;
-    std::vector<unsigned char> bytes_;
+    // The file mapped read-only: only the tables and outlines used are paged in, a fraction
+    // of the file. Read into `read_` where it cannot be mapped.
+    const unsigned char* bytes_ = nullptr;
+    void* mapped_ = nullptr;
+    std::size_t mapped_size_ = 0;
+    std::vector<unsigned char> read_;
     struct Info;
     std::unique_ptr<Info> info_;
     std::vector<float> advances_;
