@@ -9,6 +9,9 @@ namespace layers {
 constexpr int kDefault = 0;
 constexpr int kUi = 5;
 constexpr int kMinimap = 8;  ///< drawn only by minimap cameras (route ribbon, bus marker)
+/// Trees, street lights and street furniture: thousands of small triangles that the minimap's
+/// camera leaves out (its scene mask), so it shows the streets, the blocks and the route.
+constexpr int kStreetDetail = 9;
 }  // namespace layers
 
 /// The culling-mask bit of a layer.

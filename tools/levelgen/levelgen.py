@@ -262,9 +262,11 @@ def bus(index):
     children = [
         obj("Model", children=parts),                                   # 0
         sound("EngineSound", "engine", 0.5, loop=True, active=True),     # 1
+        # Every layer but the street detail (9: trees, street lights, benches, signs).
         obj("MinimapCamera", position=[0, 150, 0], euler=[90, 0, 0],     # 2
             components=[{"class": "Camera", "orthographic": True, "orthographicSize": 70,
-                         "clearFlags": "SolidColor", "backgroundColor": "#7d9a6b"}]),
+                         "clearFlags": "SolidColor", "backgroundColor": "#7d9a6b",
+                         "cullingMask": ~(1 << 9)}]),
         obj("CameraRig", components=[                                   # 3
             {"class": "Animator", "enabled": False,
              "states": ["camerrortate", "camerrortate revers"]}], children=[
