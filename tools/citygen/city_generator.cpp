@@ -869,11 +869,14 @@ std::string canopy_mesh() {
     return obj;
 }
 
-/// The land around the town: a 4 km square in 64 by 64 cells, a grass tile every 4 m.
+/// One tile of the land round the town: a 1 km square in 4 by 4 cells, a grass tile every 4 m
+/// (a whole number of them across, so neighbouring tiles meet seamlessly). The fog is worked
+/// out per pixel, so the cells can be large; the land is laid in tiles so that a camera draws
+/// only those it sees; a single mesh to the horizon would be clipped whole by every camera.
 std::string ground_mesh() {
-    constexpr int kCells = 64;
-    constexpr float kSize = 4000, kTile = 4;
-    std::string obj = "# The land around the town, written by citygen.\n";
+    constexpr int kCells = 4;
+    constexpr float kSize = 1000, kTile = 4;
+    std::string obj = "# A tile of the land around the town, written by citygen.\n";
     char line[96];
     for (int j = 0; j <= kCells; ++j)
         for (int i = 0; i <= kCells; ++i) {
@@ -898,10 +901,16 @@ std::string ground_mesh() {
 
 void Builder::land(J& out) {
     J land = group("Land");
-    // A fine grid rather than one huge quad, so that the fog (reckoned per vertex) is right
-    // near the road as well as at the horizon.
-    land["children"].push_back(
-        shape("Ground", "city_ground", {200, -0.02f, 0}, Vec3(1), "#c9d6b4", "city_grass", {1, 1}));
+    // A 4 km square round the town in 1 km tiles.
+    J ground = object("Ground", {200, -0.02f, 0});
+    ground["children"] = J::array();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            ground["children"].push_back(shape(
+                "Tile" + std::to_string(j * 4 + i + 1), "city_ground",
+                {(static_cast<float>(i) - 1.5f) * 1000, 0, (static_cast<float>(j) - 1.5f) * 1000},
+                Vec3(1), "#c9d6b4", "city_grass", {1, 1}));
+    land["children"].push_back(std::move(ground));
     // What the wheels stand on: a slab whose top is the road surface.
     if (options_.colliders) {
         J floor = object("Floor", {200, -0.5f, 0}, 0, {4000, 1, 4000});
