@@ -24,17 +24,20 @@ namespace {
 struct Game {
     fb::MemoryStore store;
     fb::Engine engine;
-    Game() {
+    explicit Game(bool keep_parsed_files = true) {
         fb::register_all_classes();
         fb::media::set_assets_dir(FAREBOX_SOURCE_ASSETS);
         engine.set_store(&store);
-        engine.set_scene_source(std::make_unique<fb::JsonSceneSource>(fb::media::assets_dir()));
+        auto scenes = std::make_unique<fb::JsonSceneSource>(fb::media::assets_dir());
+        scenes->keep_parsed_files(keep_parsed_files);
+        engine.set_scene_source(std::move(scenes));
     }
 };
 
-/// From the menu to the first frame of `scene`, as choosing a level does.
-void load_from_menu(benchmark::State& state, const char* scene) {
-    Game game;
+/// From the menu to the first frame of `scene`, as choosing a level does; a player's window
+/// keeps no parsed scene files, so each load parses them again.
+void load_from_menu(benchmark::State& state, const char* scene, bool keep_parsed_files = true) {
+    Game game(keep_parsed_files);
     for (auto _ : state) {
         state.PauseTiming();
         if (!game.engine.load_scene("MainMenu")) state.SkipWithError("MainMenu did not load");
@@ -49,6 +52,11 @@ void BM_LoadGamesceneFromMenu(benchmark::State& state) {
     load_from_menu(state, "Gamescene");
 }
 BENCHMARK(BM_LoadGamesceneFromMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadGamesceneFromMenuInTheWindow(benchmark::State& state) {
+    load_from_menu(state, "Gamescene", false);
+}
+BENCHMARK(BM_LoadGamesceneFromMenuInTheWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LoadMainMenuFromMenu(benchmark::State& state) {
     load_from_menu(state, "MainMenu");
