@@ -1,6 +1,11 @@
 // Laying text out in widget rectangles with the real DejaVu font: wrapping, best fit and
 // alignment.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/render/font.h"
@@ -130,6 +135,20 @@ TEST_F(TextLayoutTest, CharactersBeyondLatin1JoinTheAtlasWhenATextUsesThem) {
     }
     EXPECT_EQ(fonts.atlas(*face, 30, text).revision, after.revision) << "baked once";
     EXPECT_NE(&after.glyph('A'), &after.glyph('?')) << "Latin-1 stays";
+}
+
+TEST(FontFace, AnEmptyOrCutShortFileIsRefusedNamingIt) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("farebox_font_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const std::string bytes : {std::string(), std::string("\0\1\0\0\0", 5)}) {
+        const auto path = (dir / "Broken.ttf").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::string error;
+        EXPECT_EQ(FontFace::load(path, error), nullptr) << bytes.size() << " bytes";
+        EXPECT_EQ(error, "not a TrueType font: " + path);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
