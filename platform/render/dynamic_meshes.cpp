@@ -45,20 +45,8 @@ void DynamicMeshes::release(Entry& e) {
 }
 
 void DynamicMeshes::upload(Entry& e, const media::MeshData& mesh) {
-    if (!e.mesh.vao) {
-        make_mesh_buffers(e.mesh);
-    } else {
-        glBindVertexArray(e.mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, e.mesh.vbo);
-    }
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(media::Vertex)),
-                 mesh.vertices.data(), GL_DYNAMIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_DYNAMIC_DRAW);
+    upload_mesh(e.mesh, mesh, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
-    e.mesh.index_count = static_cast<int>(mesh.indices.size());
     e.lo = mesh.bounds_min;
     e.hi = mesh.bounds_max;
     e.mesh.centre = (e.lo + e.hi) * 0.5f;

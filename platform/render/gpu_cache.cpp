@@ -31,6 +31,7 @@ GpuCache::~GpuCache() {
     glDeleteTextures(1, &white_);
 }
 
+namespace {
 void make_mesh_buffers(GpuMesh& mesh) {
     glGenVertexArrays(1, &mesh.vao);
     glGenBuffers(1, &mesh.vbo);
@@ -48,6 +49,23 @@ void make_mesh_buffers(GpuMesh& mesh) {
     attrib(2, 2, offsetof(media::Vertex, uv));
     attrib(3, 3, offsetof(media::Vertex, tint));
 }
+}  // namespace
+
+void upload_mesh(GpuMesh& mesh, const media::MeshData& data, unsigned usage) {
+    if (!mesh.vao) {
+        make_mesh_buffers(mesh);
+    } else {
+        glBindVertexArray(mesh.vao);  // binds the index buffer too
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(media::Vertex)),
+                 data.vertices.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), usage);
+    mesh.index_count = static_cast<int>(data.indices.size());
+}
 
 const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
     if (auto it = meshes_.find(name); it != meshes_.end())
@@ -59,15 +77,8 @@ const GpuMesh* GpuCache::mesh(std::string_view name, Log& log) {
         log.error("MeshRenderer: " + error);
         return nullptr;
     }
-    make_mesh_buffers(m);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data->vertices.size() * sizeof(media::Vertex)),
-                 data->vertices.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(std::uint32_t)),
-                 data->indices.data(), GL_STATIC_DRAW);
+    upload_mesh(m, *data, GL_STATIC_DRAW);
     glBindVertexArray(0);
-    m.index_count = static_cast<int>(data->indices.size());
     m.centre = (data->bounds_min + data->bounds_max) * 0.5f;
     m.radius = glm::length(data->bounds_max - data->bounds_min) * 0.5f;
     m.data = data;

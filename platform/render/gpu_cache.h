@@ -27,10 +27,11 @@ struct GpuMesh {
     const media::MeshData* data = nullptr;  ///< the CPU copy of a library mesh
 };
 
-/// Makes `mesh`'s vertex array and its vertex and index buffers, with the attribute layout of
-/// media::Vertex that the scene shaders read. Leaves the vertex array and both buffers bound,
-/// for the caller to fill.
-void make_mesh_buffers(GpuMesh& mesh);
+/// Fills `mesh`'s vertex and index buffers with `data` under the usage hint given
+/// (GL_STATIC_DRAW and the like), making its vertex array first, with the attribute layout of
+/// media::Vertex that the scene shaders read, if it has none; sets its index count. Leaves the
+/// vertex array bound.
+void upload_mesh(GpuMesh& mesh, const media::MeshData& data, unsigned usage);
 
 struct GpuTexture {
     unsigned id = 0;  ///< 0: the texture could not be made (reported)

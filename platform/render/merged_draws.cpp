@@ -54,20 +54,8 @@ void MergedDraws::add(int merged, const Member& m) {
 
 const GpuMesh& MergedDraws::upload(int merged) {
     Slot& s = slots_[static_cast<std::size_t>(merged)];
-    if (!s.gpu.vao) {
-        make_mesh_buffers(s.gpu);
-    } else {
-        glBindVertexArray(s.gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vbo);
-    }
     // New storage each frame: the frame before may still be drawing from the old.
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(s.cpu.vertices.size() * sizeof(media::Vertex)),
-                 s.cpu.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(s.cpu.indices.size() * sizeof(std::uint32_t)),
-                 s.cpu.indices.data(), GL_STREAM_DRAW);
-    s.gpu.index_count = static_cast<int>(s.cpu.indices.size());
+    upload_mesh(s.gpu, s.cpu, GL_STREAM_DRAW);
     return s.gpu;
 }
 
